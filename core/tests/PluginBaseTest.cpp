@@ -1,5 +1,6 @@
 #include "core/tests/TestPlugin.h"
 #include "graphics/Graphics.h"
+#include "graphics/tests/RecordingGraphics.h"
 #include "raster/RasterBitmap.h"
 
 #include <gtest/gtest.h>
@@ -690,13 +691,14 @@ public:
     std::vector<double> values;
 };
 
-class WindowlessEditor : public Graphics
+class WindowlessEditor : public RecordingGraphics
 {
 public:
-    WindowlessEditor(PluginBase* plug, bool* deleted) : Graphics(plug, 224, 434, 25), deleted(deleted) {}
+    WindowlessEditor(PluginBase* plug, bool* deleted)
+        : RecordingGraphics(plug, 224, 434, 25), deleted(deleted)
+    {
+    }
     ~WindowlessEditor() override { *deleted = true; }
-    void* AttachToParent(void*) override { return nullptr; }
-    void DetachWindow() override {}
     bool* deleted;
 };
 } // namespace

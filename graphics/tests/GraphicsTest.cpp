@@ -1,4 +1,5 @@
 #include "graphics/Graphics.h"
+#include "graphics/tests/RecordingGraphics.h"
 #include "raster/RasterBitmap.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,10 @@ public:
 };
 
 // The graphics core with no window behind it.
-class WindowlessGraphics : public Graphics
+class WindowlessGraphics : public RecordingGraphics
 {
 public:
-    using Graphics::Graphics;
-    void* AttachToParent(void*) override { return nullptr; }
-    void DetachWindow() override {}
+    using RecordingGraphics::RecordingGraphics;
 };
 
 } // namespace
