@@ -101,8 +101,10 @@ private:
     const GlyphRecord* GlyphFor(std::uint16_t code);
     GlyphRecord* RecordFor(std::uint16_t code);
     bool RenderInto(GlyphRecord& record);
-    void DrawGlyph(RasterBitmap& bitmap, const GlyphRecord& glyph, int x, int y, const PixelRect& clip,
-                   int weight);
+    // Draws one glyph with its top-left at (x, y), clipped to clip; weight is the call's
+    // combine weight and w its integer form.
+    void DrawGlyph(RasterBitmap& bitmap, const GlyphRecord& glyph, std::int64_t x, std::int64_t y,
+                   const PixelRect& clip, float weight, int w);
     void ReleaseFont();
     void ClearGlyphs();
 

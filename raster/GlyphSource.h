@@ -45,9 +45,10 @@ public:
     virtual bool RendersAboveAscii() const { return true; }
 
     // Renders one character (a UTF-16 code unit; 32 stands for characters beyond 16 bits).
-    // Answers false when the source cannot render anything for it; answers true with a
-    // width or height below 1 for a character without ink. maxExtent bounds the cell the
-    // caller accepts (width and height are clamped to it; a source may also refuse).
+    // Answers true with a width or height below 1 for a character that renders to nothing
+    // (remembered and skipped for good); answers false when it cannot render now (no font,
+    // no scratch memory): the character is not drawn and is tried again later. maxExtent
+    // is the largest cell the caller accepts (the caller clamps width and height to it).
     virtual bool RenderGlyph(std::uint16_t code, int maxExtent, GlyphImage& out) = 0;
 
 protected:
