@@ -1,10 +1,11 @@
 // LoadPngMemory on arbitrary bytes: must not crash, leak or trip a sanitizer, and any
 // bitmap it answers must be fully readable at its stated size.
 //
-// Headers declaring an image within the size limit but of more than 4 megapixels are
-// skipped: the decoder allocates the whole bitmap (up to 1 GiB) before reading any row,
-// which would make each such input cost a second under the sanitizers while exercising
-// no other code. Sizes beyond the limit still go to the decoder.
+// Headers declaring an image within the size limit but of more than 64 kilopixels are
+// skipped: the decoder allocates and clears the whole bitmap (up to 1 GiB) before reading
+// any row, so large images make each input cost milliseconds to a second under the
+// sanitizers while exercising no code that a 256 x 256 image does not. Sizes beyond the
+// limit still go to the decoder.
 #include "raster/MemBitmap.h"
 #include "raster/PngLoader.h"
 
@@ -15,7 +16,7 @@
 
 namespace
 {
-constexpr std::uint64_t kMaxFuzzPixels = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMaxFuzzPixels = std::uint64_t{1} << 16;
 
 std::uint32_t BigEndian32(const uint8_t* p)
 {

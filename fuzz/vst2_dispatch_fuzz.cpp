@@ -132,10 +132,13 @@ void Dispatch(AEffect* effect, Bytes& in, int& announcedBlock)
         break;
     case effSetBlockSize:
         value = (in.U8() & 1) ? in.Index() : static_cast<VstIntPtr>(in.U8()) * 16;
+        // Blocks of at most 512 frames keep a run fast: slicing a block longer than the
+        // announced size is the same code at any size, and the range checks are
+        // exercised below 1.
         if (value >= 1 && value <= (1 << 20))
-            announcedBlock = static_cast<int>(std::min<VstIntPtr>(value, 4096));
-        if (value > 4096)
-            value = 4096; // keeps a run fast; the range checks are exercised below 1
+            announcedBlock = static_cast<int>(std::min<VstIntPtr>(value, 512));
+        if (value > 512)
+            value = 512;
         break;
     case effSetSpeakerArrangement:
         arrangements[0].numChannels = in.Index();
@@ -206,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     PluginVST* plug = PluginVST::FromEffect(effect);
     Bytes in(data, size);
-    int announcedBlock = 1024;
+    int announcedBlock = 512;
     for (int step = 0; step < 64 && !in.Empty(); ++step)
     {
         switch (in.U8() % 6)
