@@ -1,6 +1,9 @@
-// Text drawing and measuring of the graphics core. Until the font engine is linked in,
-// no font can be made: drawing and measuring answer false and draw nothing.
+// Text drawing and measuring of the graphics core: fonts come from the process-wide font
+// cache, made from the platform's font system on first use.
+#include "graphics/FontCache.h"
 #include "graphics/Graphics.h"
+#include "raster/CachedFont.h"
+#include "raster/SystemFont.h"
 
 bool Graphics::DrawTextInRect(TextStyle& style, const char* text, const Bounds& bounds)
 {
@@ -12,7 +15,61 @@ bool Graphics::MeasureText(TextStyle& style, const char* text, Bounds& bounds)
     return TextInRect(style, text, bounds, &bounds);
 }
 
-bool Graphics::TextInRect(TextStyle&, const char* text, const Bounds&, Bounds*)
+bool Graphics::TextInRect(TextStyle& style, const char* text, const Bounds& bounds, Bounds* measureInto)
 {
-    return !text || !*text;
+    if (!text || !*text)
+        return true;
+
+    CachedFont* font = style.cachedFont;
+    if (!font)
+    {
+        const FontKey key(style);
+        font = FontCache::Find(key);
+        if (!font)
+        {
+            FontRequest request;
+            request.size = style.size;
+            request.orientation = style.orientation;
+            request.style = style.style;
+            request.quality = style.quality;
+            request.face = key.face;
+            font = FontCache::Insert(key, CreateSystemFont(request));
+            if (!font)
+                return false;
+        }
+        style.cachedFont = font;
+    }
+
+    font->SetTextColour(style.colour.ToPackedPixel());
+    // Opaque text may be drawn natively; translucent text takes the cached glyphs, which
+    // honour the alpha.
+    int flags = style.colour.A == 255 ? kTextNoClip : (kTextAlphaWeight | kTextNoClip);
+    if (style.align == TextStyle::kCentre)
+        flags |= kTextCentre;
+    else if (style.align == TextStyle::kRight)
+        flags |= kTextRight;
+
+    if (!measureInto)
+    {
+        PixelRect rect = ToPixelRect(bounds);
+        font->DrawTextUtf8(surface, text, -1, rect, flags);
+        return true;
+    }
+
+    PixelRect measured{0, 0, 0, 0};
+    font->DrawTextUtf8(nullptr, text, -1, measured, flags | kTextMeasure);
+    const int w = measured.right - measured.left;
+    const int h = measured.bottom - measured.top;
+    Bounds& b = *measureInto;
+    if (style.align == TextStyle::kCentre)
+    {
+        b.left = static_cast<int>((static_cast<long long>(b.left) + b.right) / 2) - w / 2;
+        b.right = b.left + w;
+    }
+    else if (style.align == TextStyle::kRight)
+        b.left = b.right - w;
+    else
+        b.right = b.left + w;
+    b.bottom = b.top + h;
+    return true;
 }
