@@ -12,6 +12,7 @@ fader, knob and button rectangles) is written out where it is used.
 
 import math
 import os
+import random
 import sys
 
 import cairo
@@ -369,7 +370,11 @@ def draw_trim(ctx, label_base):
     track_cx = FADER_X + 7.5
     top, bottom = trim_row(36.0), trim_row(-36.0)
     # The groove the handle slides in.
-    recess_box(ctx, track_cx - 2.5, top - 4, 5, bottom - top + 9, 2.5, fill=(0.02, 0.022, 0.026))
+    recess_box(ctx, track_cx - 3, top - 5, 6, bottom - top + 11, 3, fill=(0.02, 0.022, 0.026))
+    # A dim rail down the middle of the groove.
+    rgb(ctx, (1, 1, 1), 0.07)
+    ctx.rectangle(track_cx - 0.5, top - 2, 1, bottom - top + 5)
+    ctx.fill()
     # Scale: a tick every 6 dB, a number every 12 dB.
     font(ctx, NARROW, 8.5)
     tick_x = FADER_X + HANDLE_W + 2
@@ -414,6 +419,25 @@ def draw_button_plate(ctx, rect, label, lit):
         engraved_text(ctx, label, cx, base, LABEL, align="centre", tracking=1.4)
 
 
+def grain_surface(w, h, seed, strength=3):
+    """Translucent grey noise: each pixel a little lighter or darker than the paint."""
+    rng = random.Random(seed)
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    stride = surface.get_stride()
+    data = surface.get_data()
+    for y in range(h):
+        row = bytearray(stride)
+        for x in range(w):
+            v = rng.randint(-strength, strength)
+            if v > 0:  # premultiplied white at alpha v
+                row[4 * x : 4 * x + 4] = bytes((v, v, v, v))
+            elif v < 0:  # black at alpha -v
+                row[4 * x + 3] = -v
+        data[y * stride : (y + 1) * stride] = bytes(row)
+    surface.mark_dirty()
+    return surface
+
+
 def make_background():
     surface, ctx = new_surface(EDITOR_W, EDITOR_H)
     ctx.set_source(vertical_gradient(0, EDITOR_H, [(0, PANEL_TOP, 1), (1, PANEL_BOTTOM, 1)]))
@@ -444,6 +468,10 @@ def make_background():
     draw_grovane_logo(ctx, 155, 382, 15)
     draw_button_plate(ctx, RESET_RECT, "RESET", lit=False)
     draw_button_plate(ctx, (ABOUT_RECT[0], ABOUT_RECT[1], ABOUT_RECT[2], ABOUT_RECT[1] + BUTTON_H), "ABOUT", lit=False)
+    # A faint grain over everything gives the paint its matte look (seeded: always the
+    # same grain).
+    ctx.set_source_surface(grain_surface(EDITOR_W, EDITOR_H, 0x6772766E), 0, 0)
+    ctx.paint()
     return surface
 
 
