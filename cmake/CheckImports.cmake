@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless the Windows binary FILE imports only DLLs every Windows system has, so
-# that it runs where it is copied with nothing beside it:
-#   cmake -DOBJDUMP=... -DFILE=... -P CheckImports.cmake
+# that it runs where it is copied with nothing beside it. ALLOWED (optional, comma-separated)
+# names further DLLs the binary may import, such as a host's own libraries:
+#   cmake -DOBJDUMP=... -DFILE=... [-DALLOWED=a.dll,b.dll] -P CheckImports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot read ${FILE}")
@@ -9,6 +10,13 @@ endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
 set(system_dlls kernel32.dll user32.dll gdi32.dll msvcrt.dll advapi32.dll shell32.dll comdlg32.dll
                 ole32.dll oleaut32.dll wininet.dll version.dll psapi.dll)
+if(ALLOWED)
+  string(REPLACE "," ";" allowed "${ALLOWED}")
+  foreach(dll ${allowed})
+    string(TOLOWER "${dll}" lower)
+    list(APPEND system_dlls ${lower})
+  endforeach()
+endif()
 foreach(entry ${names})
   string(REPLACE "DLL Name: " "" dll "${entry}")
   string(STRIP "${dll}" dll)

@@ -5,3 +5,6 @@ endif()
 grovane_fuzz_target(state_chunk_fuzz state_chunk_fuzz.cpp grovane_core)
 grovane_fuzz_target(png_memory_fuzz png_memory_fuzz.cpp grovane_raster)
 grovane_fuzz_target(wav_reader_fuzz wav_reader_fuzz.cpp grovane_wav)
+if(TARGET grovane_rtas_effect AND NOT WIN32) # needs the stand-in host libraries beside it
+  grovane_fuzz_target(rtas_chunk_fuzz rtas_chunk_fuzz.cpp grovane_rtas_effect)
+endif()

@@ -1,0 +1,144 @@
+// Drives one Grovane RTAS process with operations decoded from arbitrary bytes, as the
+// library hands host requests over: set-chunk and compare-chunk records whose size field
+// and data are fuzzed (the size never claims more bytes than the record holds, as a host
+// allocates them), host control changes with any index and value, side-chain switches and
+// renders of any frame count. Every parameter must stay a finite number within its range,
+// and every control value within its control's range.
+
+#include "core/PluginParam.h"
+#include "formats/rtas/PluginProcess.h"
+#include "formats/rtas/PluginRTAS.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+class Bytes
+{
+public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return pos_ >= size_; }
+    uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
+    int32_t I32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(U8()) << (8 * i);
+        return static_cast<int32_t>(v);
+    }
+    std::vector<uint8_t> Take(size_t n)
+    {
+        const size_t count = std::min(n, size_ - std::min(pos_, size_));
+        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + count);
+        pos_ += count;
+        return out;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+void Fail(const char* what, int index)
+{
+    std::fprintf(stderr, "rtas_chunk_fuzz: %s (%d)\n", what, index);
+    std::abort();
+}
+
+void Check(PluginProcessRTAS& process)
+{
+    PluginRTAS* plug = process.OwnedPlugIn();
+    for (int i = 0; i < plug->ParamCount(); ++i)
+    {
+        const PluginParam* p = plug->ParamAt(i);
+        if (!std::isfinite(p->Value()) || p->Value() < p->Min() || p->Value() > p->Max())
+            Fail("parameter not a finite value within its range", i);
+    }
+    for (int c = 1; c <= process.ControlCount(); ++c)
+    {
+        const CPluginControl* control = process.Control(c);
+        if (control->Value() < control->MinValue() || control->Value() > control->MaxValue())
+            Fail("control value outside its range", c);
+    }
+}
+
+constexpr int32_t kGrvn = 0x4772766E;
+constexpr int kMaxFrames = 3000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    Bytes in(data, size);
+    PluginProcessRTAS process(kGrvn);
+    process.SetUp(in.U8() & 1 ? 2 : 1, 2, 44100, 1);
+    process.EffectInit();
+    std::vector<float> buffers[4];
+    for (auto& b : buffers)
+        b.assign(kMaxFrames, 0.25f);
+    float* inputs[] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
+    float* outputs[] = {buffers[3].data(), buffers[3].data()};
+
+    while (!in.Empty())
+    {
+        switch (in.U8() % 6)
+        {
+        case 0:
+        case 1:
+        {
+            // A chunk record: claimed size, chunk ID choice, then the data.
+            const int32_t claimed = in.I32();
+            const bool rightId = in.U8() & 1;
+            const std::vector<uint8_t> body = in.Take(in.U8() * 2u);
+            std::vector<uint8_t> bytes(sizeof(RtasChunkRecord) + body.size());
+            std::memcpy(bytes.data() + sizeof(RtasChunkRecord), body.data(), body.size());
+            auto* record = reinterpret_cast<RtasChunkRecord*>(bytes.data());
+            const int32_t actual = static_cast<int32_t>(bytes.size());
+            record->size = claimed > actual ? actual : claimed;
+            record->chunkId = rightId ? kGrvn : claimed;
+            int32_t equal = 0;
+            process.SetChunk(rightId ? kGrvn : claimed, record);
+            process.CompareActiveChunk(record, &equal);
+            break;
+        }
+        case 2:
+            process.HostSetControlValue(static_cast<int8_t>(in.U8()), in.I32());
+            break;
+        case 3:
+            if (in.U8() & 1)
+                process.ConnectSidechain();
+            else
+                process.DisconnectSidechain();
+            break;
+        case 4:
+        {
+            const int32_t frames = static_cast<int16_t>(in.I32()) % kMaxFrames;
+            process.RenderAudio((in.U8() & 1) ? inputs : nullptr, outputs, frames);
+            break;
+        }
+        case 5:
+        {
+            // Read the chunk back whole: it must fit the size announced.
+            int32_t needed = 0;
+            if (process.GetChunkSize(kGrvn, &needed) != 0 || needed != 88)
+                Fail("chunk size", needed);
+            std::vector<uint8_t> bytes(static_cast<size_t>(needed));
+            reinterpret_cast<RtasChunkRecord*>(bytes.data())->size = needed;
+            if (process.GetChunk(kGrvn, reinterpret_cast<RtasChunkRecord*>(bytes.data())) != 0)
+                Fail("chunk read", needed);
+            break;
+        }
+        }
+        Check(process);
+    }
+    return 0;
+}
