@@ -8,3 +8,4 @@ grovane_fuzz_target(wav_reader_fuzz wav_reader_fuzz.cpp grovane_wav)
 if(TARGET grovane_rtas_effect AND NOT WIN32) # needs the stand-in host libraries beside it
   grovane_fuzz_target(rtas_chunk_fuzz rtas_chunk_fuzz.cpp grovane_rtas_effect)
 endif()
+grovane_fuzz_target(aax_entry_fuzz aax_entry_fuzz.cpp grovane_aax_effect)

@@ -1,0 +1,243 @@
+// Drives one Grovane AAX instance through the host-facing calls that take host data, with
+// operations decoded from arbitrary bytes: normalized value updates (any identifier text,
+// any double), set, get, size and compare of chunks (any ID, any size field, fuzzed
+// bytes), and render calls with any stem formats, block lengths up to four times the block
+// size and missing buffers. Every parameter must stay a finite number within its range,
+// and no render may write past the frames the host asked for.
+
+#include "effect/Grovane.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class Bytes
+{
+public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return pos_ >= size_; }
+    uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint32_t U32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(U8()) << (8 * i);
+        return v;
+    }
+    double F64()
+    {
+        uint64_t bits = U32();
+        bits |= static_cast<uint64_t>(U32()) << 32;
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    std::vector<uint8_t> Take(size_t n)
+    {
+        n = std::min(n, size_ - std::min(pos_, size_));
+        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
+        pos_ += n;
+        return out;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+void Fail(const char* what, int index)
+{
+    std::fprintf(stderr, "aax_entry_fuzz: %s (%d)\n", what, index);
+    std::abort();
+}
+
+struct Controller : AAX_IController
+{
+    AAX_Result GetSampleRate(float* rate) override
+    {
+        *rate = 44100.0f;
+        return kAAXSuccess;
+    }
+    AAX_Result GetInputStemFormat(uint32_t* format) override
+    {
+        *format = inStem;
+        return kAAXSuccess;
+    }
+    AAX_Result GetOutputStemFormat(uint32_t* format) override
+    {
+        *format = outStem;
+        return kAAXSuccess;
+    }
+    AAX_Result SetSignalLatency(int32_t) override { return kAAXSuccess; }
+    uint32_t inStem = 0x00010002;
+    uint32_t outStem = 0x00010002;
+};
+
+// Echoes set requests back as value updates, as a host does.
+struct Automation : AAX_IAutomationDelegate
+{
+    AAX_Result TouchParameter(const char*) override { return kAAXSuccess; }
+    AAX_Result PostSetValueRequest(const char* id, double value) override
+    {
+        return echoTo ? echoTo->UpdateParameterNormalizedValue(id, value, 0) : kAAXSuccess;
+    }
+    AAX_Result ReleaseParameter(const char*) override { return kAAXSuccess; }
+    AAX_IEffectParameters* echoTo = nullptr;
+};
+
+const char* const kIdentifiers[] = {"MasterBypassID", "1", "2", "3", "4", "0", "5", "", "-1", "2 "};
+
+void CheckParameters(PluginAAX* plug)
+{
+    for (int i = 0; i < plug->ParamCount(); ++i)
+    {
+        const PluginParam* p = plug->ParamAt(i);
+        const double v = p->Value();
+        if (!std::isfinite(v) || v < p->Min() || v > p->Max())
+            Fail("parameter not a finite value within its range", i);
+    }
+}
+
+// A chunk record with room for n data bytes, 8-byte aligned.
+AAX_SPlugInChunk* Record(std::vector<uint64_t>& storage, size_t n)
+{
+    storage.assign((kChunkHeaderBytes + n) / 8 + 2, 0);
+    return reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 16))
+        return 0;
+    Bytes in(data, size);
+    Controller controller;
+    Automation automation;
+    auto* plug = new Grovane(nullptr);
+    AAX_IEffectParameters* params = plug->Parameters();
+    automation.echoTo = (in.U8() & 1) ? params : nullptr;
+    params->Initialize(&controller, &automation);
+    void* self = static_cast<AAX_CPluginParameters*>(plug);
+    std::vector<uint64_t> storage;
+    const uint32_t grvn = 0x4772766E;
+
+    for (int step = 0; step < 64 && !in.Empty(); ++step)
+    {
+        switch (in.U8() % 6)
+        {
+        case 0:
+        {
+            const uint8_t pick = in.U8();
+            std::string id;
+            if (pick < 200)
+                id = kIdentifiers[pick % 10];
+            else
+            {
+                const std::vector<uint8_t> text = in.Take(in.U8() % 12);
+                id.assign(text.begin(), text.end());
+            }
+            params->UpdateParameterNormalizedValue(id.c_str(), in.F64(), 0);
+            break;
+        }
+        case 1:
+        {
+            const std::vector<uint8_t> bytes = in.Take(in.U8() % 64);
+            AAX_SPlugInChunk* record = Record(storage, bytes.size());
+            // The size field is the host's. The plug-in cannot check a size that is
+            // plausible but larger than the record, so only sizes it must refuse are lies.
+            const uint32_t claim = in.U32();
+            record->size = static_cast<int32_t>(bytes.size());
+            if ((claim & 1) &&
+                (static_cast<int32_t>(claim) <= 0 || static_cast<int32_t>(claim) > PluginAAX::kMaxChunkBytes))
+                record->size = static_cast<int32_t>(claim);
+            record->chunkID = (in.U8() & 3) ? grvn : in.U32();
+            if (!bytes.empty())
+                std::memcpy(record->data, bytes.data(), bytes.size());
+            params->SetChunk(record->chunkID, record);
+            break;
+        }
+        case 2:
+        {
+            const std::vector<uint8_t> bytes = in.Take(in.U8() % 64);
+            AAX_SPlugInChunk* record = Record(storage, bytes.size());
+            record->size = static_cast<int32_t>(bytes.size());
+            record->chunkID = (in.U8() & 3) ? grvn : in.U32();
+            if (!bytes.empty())
+                std::memcpy(record->data, bytes.data(), bytes.size());
+            uint8_t equal = 2;
+            params->CompareActiveChunk(record, &equal);
+            if (equal > 1)
+                Fail("compare answered no flag", equal);
+            break;
+        }
+        case 3:
+        {
+            const uint32_t id = (in.U8() & 3) ? grvn : in.U32();
+            int32_t chunkSize = -1;
+            const AAX_Result r = params->GetChunkSize(id, &chunkSize);
+            if (r == kAAXSuccess)
+            {
+                if (chunkSize != 32)
+                    Fail("chunk size", chunkSize);
+                AAX_SPlugInChunk* record = Record(storage, size_t(chunkSize));
+                if (params->GetChunk(id, record) != kAAXSuccess || record->size != chunkSize)
+                    Fail("get chunk", record->size);
+            }
+            uint32_t first = 0;
+            params->GetChunkIDFromIndex(static_cast<int32_t>(in.U32() % 4), &first);
+            break;
+        }
+        case 4:
+        {
+            controller.inStem = in.U32();
+            controller.outStem = in.U32();
+            int32_t frames = static_cast<int32_t>(in.U32() % 4200) - 8;
+            const int channels = 8;
+            const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
+            // One guard sample after each output buffer.
+            std::vector<std::vector<float>> ins(channels, std::vector<float>(n + 1, 0.25f));
+            std::vector<std::vector<float>> outs(channels, std::vector<float>(n + 1, 7.0f));
+            std::vector<float*> inPtr, outPtr;
+            const uint8_t missing = in.U8();
+            for (int c = 0; c < channels; ++c)
+            {
+                inPtr.push_back((missing >> c) & 1 ? nullptr : ins[size_t(c)].data());
+                outPtr.push_back((missing >> (7 - c)) & 1 ? nullptr : outs[size_t(c)].data());
+            }
+            AAXRenderContext context = {};
+            const uint8_t flags = in.U8();
+            context.fields[kFieldAudioIn] = (flags & 1) ? nullptr : inPtr.data();
+            context.fields[kFieldAudioOut] = (flags & 2) ? nullptr : outPtr.data();
+            context.fields[kFieldBlockLength] = (flags & 4) ? nullptr : &frames;
+            context.fields[kFieldPrivate] = &self;
+            AAXRenderContext* list[] = {&context};
+            AAX_CPluginParameters::RenderProc(list, list + 1);
+            for (int c = 0; c < channels; ++c)
+                if (outs[size_t(c)][n] != 7.0f)
+                    Fail("render wrote past the block", c);
+            break;
+        }
+        default:
+        {
+            TransportInfo info;
+            plug->HostTransport(&info);
+            if (!std::isfinite(info.tempo))
+                Fail("tempo", 0);
+            break;
+        }
+        }
+        CheckParameters(plug);
+    }
+    params->Uninitialize();
+    params->Release();
+    return 0;
+}
