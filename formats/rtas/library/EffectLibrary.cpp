@@ -27,13 +27,13 @@ CPluginControl::~CPluginControl() = default;
 
 void CPluginControl::SetValue(int32_t value)
 {
-    value_ = std::clamp(value, MinValue(), MaxValue());
+    value_.store(std::clamp(value, MinValue(), MaxValue()), std::memory_order_relaxed);
 }
 
 void CPluginControl::LimitDefault()
 {
     defaultValue_ = std::clamp(defaultValue_, MinValue(), MaxValue());
-    value_ = defaultValue_;
+    value_.store(defaultValue_, std::memory_order_relaxed);
 }
 
 CPluginControl_OnOff::CPluginControl_OnOff(int32_t id, const char* names, bool defaultOn, bool automatable,
@@ -155,11 +155,11 @@ int32_t CEffectProcess::GetControlUnderMouse(int32_t* controlIndex)
 }
 void CEffectProcess::ConnectSidechain()
 {
-    sidechain_ = true;
+    sidechain_.store(true, std::memory_order_relaxed);
 }
 void CEffectProcess::DisconnectSidechain()
 {
-    sidechain_ = false;
+    sidechain_.store(false, std::memory_order_relaxed);
 }
 
 int32_t CEffectProcess::AddControl(CPluginControl* control)

@@ -14,12 +14,14 @@
 
 #include "formats/rtas/library/RtasPlugInLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 
 // ---- Host controls ----
 
 // A host control: ID, names, 32-bit value with its default and range, automatable flag.
-// Values set on it are limited to its range.
+// Values set on it are limited to its range. The value may be read on the real-time
+// thread while the user-interface thread sets it (the bypass control).
 class CPluginControl
 {
 public:
@@ -38,7 +40,7 @@ public:
 
     int32_t Id() const { return id_; }
     const char* Names() const { return names_; }
-    int32_t Value() const { return value_; }
+    int32_t Value() const { return value_.load(std::memory_order_relaxed); }
     int32_t DefaultValue() const { return defaultValue_; }
     bool Automatable() const { return automatable_; }
     // Stores value limited to [MinValue, MaxValue].
@@ -51,7 +53,7 @@ protected:
 private:
     int32_t id_;
     char names_[kRtasNameListSize] = {};
-    int32_t value_;
+    std::atomic<int32_t> value_;
     int32_t defaultValue_;
     bool automatable_;
 };
@@ -219,7 +221,7 @@ public:
     int32_t GetNumOutputs() const { return nOut_; }
     int32_t GetSampleRate() const { return sampleRate_; }
     bool IsBypassed() const;
-    bool IsSidechainConnected() const { return sidechain_; }
+    bool IsSidechainConnected() const { return sidechain_.load(std::memory_order_relaxed); }
     int32_t ProcessId() const { return processId_; }
 
     // ---- Library side (called by the entry routines) ----
@@ -244,7 +246,7 @@ private:
     int32_t nOut_ = 0;
     int32_t sampleRate_ = 44100;
     int32_t processId_ = 0;
-    bool sidechain_ = false;
+    std::atomic<bool> sidechain_{false};
     RtasControlNotifier notifier_ = nullptr;
     void* notifierContext_ = nullptr;
 };

@@ -47,7 +47,7 @@ foreach(host DAE.dll DigiExt.dll DSI.dll DSPManager.dll)
   endif()
 endforeach()
 
-# DigiExt.dll is imported by ordinal: 7 and 305.
+# DigiExt.dll is imported by ordinal: 7 and 305 (no names).
 string(FIND "${dump}" "DLL Name: DigiExt.dll" at)
 string(SUBSTRING "${dump}" ${at} -1 digiext)
 string(SUBSTRING "${digiext}" 21 -1 digiext)
@@ -55,8 +55,12 @@ string(FIND "${digiext}" "DLL Name:" next)
 if(next GREATER 0)
   string(SUBSTRING "${digiext}" 0 ${next} digiext)
 endif()
-foreach(ordinal 7 305)
-  if(NOT digiext MATCHES "[ \t]${ordinal}[ \t]+<none>")
+# objdump prints the ordinal in decimal for 32-bit and in hexadecimal for 64-bit images.
+foreach(pair "7:7" "305:131")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 ordinal)
+  list(GET pair 1 hex)
+  if(NOT digiext MATCHES "[ \t](${ordinal}|0*${hex})[ \t]+<none>")
     message(FATAL_ERROR "${FILE} does not import DigiExt.dll ordinal ${ordinal}:\n${digiext}")
   endif()
 endforeach()
