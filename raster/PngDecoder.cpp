@@ -30,19 +30,19 @@ struct DecodeState
     volatile int height = 0;
 };
 
-// libpng's read callback for memory sources. The destination is zero-filled first, so a
-// read past the end yields zero bytes and libpng then fails on the damaged stream.
+// libpng's read callback for memory sources. A read past the end of the data is an error
+// at once: answering zero bytes instead would let a chunk that claims a length of up to
+// 2^31 bytes make libpng read and checksum that many zeros before failing.
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
     auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
-    std::memset(out, 0, count);
-    const std::size_t n = count < state->remaining ? count : state->remaining;
-    if (n > 0)
-    {
-        std::memcpy(out, state->next, n);
-        state->next += n;
-        state->remaining -= n;
-    }
+    if (count > state->remaining)
+        png_error(png, "read past the end of the data");
+    if (count == 0)
+        return;
+    std::memcpy(out, state->next, count);
+    state->next += count;
+    state->remaining -= count;
 }
 
 // Requests the transformations that turn every colour type and depth into 4 bytes per
