@@ -16,7 +16,6 @@
 #include "core/GrowBuffer.h"
 #include "core/StateChunk.h"
 #include "formats/rtas/ProcessInterface.h"
-#include "formats/rtas/library/CustomView.h"
 #include "formats/rtas/library/EffectLibrary.h"
 
 class PluginRTAS;
@@ -98,9 +97,6 @@ private:
     // Writes the state into chunk; false when it cannot. [takes the instance lock]
     bool WriteStateChunk(StateChunk& chunk);
 
-    // Editor view fields (owned by the editor view glue).
-    void* windowPort_ = nullptr;
-    RtasRect editorRect_;
     PluginRTAS* plugin_ = nullptr;
     void* module_ = nullptr;
     int32_t uniqueId_;
