@@ -58,6 +58,21 @@ const char* PluginAAX::ParamIdentifier(int index) const
 
 AAX_Result PluginAAX::EffectInit()
 {
+    // A host that initialises twice gets the parameters of the first time.
+    if (!masterBypass)
+        CreateParameters();
+    float rate = 0.0f;
+    if (AAX_IController* controller = Controller())
+        controller->GetSampleRate(&rate);
+    // A host that answers no usable rate leaves the core's rate as it is.
+    if (rate > 0.0f)
+        SetSampleRate(rate);
+    ResetProcessing();
+    return kAAXSuccess;
+}
+
+void PluginAAX::CreateParameters()
+{
     masterBypass =
         new AAX_CParameter<bool>(MasterBypassID(), "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
                                  AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
@@ -124,15 +139,6 @@ AAX_Result PluginAAX::EffectInit()
         if (aax)
             parameterManager.AddParameter(aax);
     }
-
-    float rate = 0.0f;
-    if (AAX_IController* controller = Controller())
-        controller->GetSampleRate(&rate);
-    // A host that answers no usable rate leaves the core's rate as it is.
-    if (rate > 0.0f)
-        SetSampleRate(rate);
-    ResetProcessing();
-    return kAAXSuccess;
 }
 
 // ---- Host value updates ----

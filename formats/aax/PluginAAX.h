@@ -91,6 +91,8 @@ protected:
     AAX_Result EffectInit() override;
 
 private:
+    // The bypass, then one AAX parameter per initialised core parameter.
+    void CreateParameters();
     // Binds and runs (or bypasses) one slice of at most the block size. [lock held]
     void RenderSlice(float** inputs, float** outputs, int nIn, int nOut, int offset, int frames, bool bypass);
 

@@ -145,6 +145,14 @@ TEST_F(AAXAdapter, EffectInitTakesTheHostsSampleRate)
     ASSERT_EQ(other.Initialize(), kAAXSuccess);
     EXPECT_EQ(Plug(other)->SampleRate(), 48000.0);
     EXPECT_EQ(Plug()->SampleRate(), 44100.0);
+    // Initialising again takes the new rate and keeps the parameters.
+    other.controller.sampleRate = 96000.0f;
+    ASSERT_EQ(other.Initialize(), kAAXSuccess);
+    EXPECT_EQ(Plug(other)->SampleRate(), 96000.0);
+    int32_t count = 0;
+    other.parameters->GetNumberOfParameters(&count);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(Plug(other)->ParamIdentifier(4), nullptr);
 }
 
 TEST_F(AAXAdapter, HostValueUpdatesSetTheCoreAndCountChanges)
