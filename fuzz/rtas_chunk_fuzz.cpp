@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool rightId = in.U8() & 1;
             const std::vector<uint8_t> body = in.Take(in.U8() * 2u);
             std::vector<uint8_t> bytes(sizeof(RtasChunkRecord) + body.size());
-            std::memcpy(bytes.data() + sizeof(RtasChunkRecord), body.data(), body.size());
+            if (!body.empty())
+                std::memcpy(bytes.data() + sizeof(RtasChunkRecord), body.data(), body.size());
             auto* record = reinterpret_cast<RtasChunkRecord*>(bytes.data());
             const int32_t actual = static_cast<int32_t>(bytes.size());
             record->size = claimed > actual ? actual : claimed;
