@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -618,6 +619,37 @@ TEST_F(AAXAdapter, ObjectsAreCountedUntilReleased)
         EXPECT_EQ(same, nullptr);
     }
     EXPECT_EQ(CACFUnknown::LiveObjects(), live);
+}
+
+TEST_F(AAXAdapter, HostThreadsUpdateWhileTheAudioThreadRenders)
+{
+    std::thread audio(
+        [this]
+        {
+            std::vector<float> inL(256, 0.5f), inR(256, -0.5f), outL(256), outR(256);
+            float* in[] = {inL.data(), inR.data()};
+            float* out[] = {outL.data(), outR.data()};
+            for (int block = 0; block < 400; ++block)
+            {
+                host->Render(in, out, 256);
+                for (float v : outL)
+                    ASSERT_TRUE(std::isfinite(v));
+            }
+        });
+    const std::vector<unsigned char> state = DoubleBytes({-12.0, 300.0, 4.0, 60.0});
+    for (int i = 0; i < 400; ++i)
+    {
+        Params()->UpdateParameterNormalizedValue(i % 3 ? "2" : "MasterBypassID", (i % 10) / 9.0, 0);
+        if (i % 50 == 0)
+            host->SetChunk(state);
+    }
+    audio.join();
+    for (int i = 0; i < 4; ++i)
+    {
+        const PluginParam* p = Plug()->ParamAt(i);
+        EXPECT_GE(p->Value(), p->Min());
+        EXPECT_LE(p->Value(), p->Max());
+    }
 }
 
 TEST(AAXPluginTaper, PowerCurveWithoutSteps)
