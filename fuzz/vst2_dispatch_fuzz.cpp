@@ -6,10 +6,12 @@
 
 #include "effect/Grovane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -183,17 +185,27 @@ void Process(AEffect* effect, Bytes& in, int announcedBlock, int kind)
         static_cast<int>(in.U8() % 17) * announcedBlock / 4 + static_cast<int>(in.U8() % 3) - 1;
     const int n = frames > 0 ? frames : 1;
     const float sample = in.F32();
+    // Buffers of exactly n frames, so that the address sanitizer sees any access past
+    // them. The replacing calls write their outputs without reading them, so those are
+    // not cleared first; the accumulating call adds to them, so its outputs are.
     if (kind == 2)
     {
-        std::vector<double> a(n, sample), b(n, -sample), oa(n), ob(n);
+        std::vector<double> a(n, sample), b(n, -sample);
+        std::unique_ptr<double[]> oa(new double[n]), ob(new double[n]);
         double* ins[] = {a.data(), b.data()};
-        double* outs[] = {oa.data(), ob.data()};
+        double* outs[] = {oa.get(), ob.get()};
         effect->processDoubleReplacing(effect, ins, outs, frames);
         return;
     }
-    std::vector<float> a(n, sample), b(n, -sample), oa(n), ob(n);
+    std::vector<float> a(n, sample), b(n, -sample);
+    std::unique_ptr<float[]> oa(new float[n]), ob(new float[n]);
     float* ins[] = {a.data(), b.data()};
-    float* outs[] = {oa.data(), ob.data()};
+    float* outs[] = {oa.get(), ob.get()};
+    if (kind != 0)
+    {
+        std::fill(oa.get(), oa.get() + n, 0.0f);
+        std::fill(ob.get(), ob.get() + n, 0.0f);
+    }
     if (kind == 0)
         effect->processReplacing(effect, ins, outs, frames);
     else
