@@ -87,6 +87,11 @@ public:
     int CoverageBytes() const { return coverage.SizeBytes(); }
     // The record of code, or none when the font has not met it yet (inspection).
     const GlyphRecord* FindGlyph(std::uint16_t code) const;
+    // The mask of a record with offset > 0 (width x height bytes), else none (inspection).
+    const std::uint8_t* MaskOf(const GlyphRecord& glyph) const
+    {
+        return glyph.offset > 0 ? coverage.Get() + (glyph.offset - 1) : nullptr;
+    }
 
     // Read by the native way (CachedFontWin.cpp).
     PackedPixel BackgroundColour() const { return backgroundColour; }
