@@ -244,7 +244,12 @@ bool Graphics::RenderDirty(const Bounds& bounds)
         if (!control)
             continue;
         if (!control->IsHidden() && Intersects(bounds, control->GetBounds()))
+        {
             control->Render(*this);
+            // A control that rebuilt the editor while drawing is gone: nothing more to clean.
+            if (controls.Get(i) != control)
+                continue;
+        }
         control->MarkClean();
     }
     return PaintRegion(bounds);

@@ -142,6 +142,28 @@ TEST(GraphicsRedraw, HiddenDirtyControlIsNotDrawnButBecomesClean)
     EXPECT_FALSE(hidden->NeedsRedraw());
 }
 
+TEST(GraphicsRedraw, AControlThatRebuildsTheEditorWhileDrawingEndsTheRedrawSafely)
+{
+    // Draws once, then empties the editor (and so deletes itself).
+    class Rebuilder : public LogControl
+    {
+    public:
+        using LogControl::LogControl;
+        bool Render(Graphics& g) override
+        {
+            LogControl::Render(g);
+            g.SetEditorSize(100, 100);
+            return true;
+        }
+    };
+    Editor e;
+    e.g.AddControl(new Rebuilder(&e.log, "rebuilder", {0, 0, 10, 10}));
+    e.g.AddControl(new LogControl(&e.log, "after", {0, 0, 10, 10}));
+    EXPECT_TRUE(e.g.RenderDirty({0, 0, 10, 10}));
+    EXPECT_EQ(e.log, std::vector<std::string>{"rebuilder.render"});
+    EXPECT_EQ(e.g.ControlCount(), 0);
+}
+
 TEST(GraphicsRedraw, NoControlsDrawsNothingAndAnswersTrue)
 {
     Editor e;
