@@ -9,3 +9,4 @@ if(TARGET grovane_rtas_effect AND NOT WIN32) # needs the stand-in host libraries
   grovane_fuzz_target(rtas_chunk_fuzz rtas_chunk_fuzz.cpp grovane_rtas_effect)
 endif()
 grovane_fuzz_target(aax_entry_fuzz aax_entry_fuzz.cpp grovane_aax_effect)
+grovane_fuzz_target(text_walk_fuzz text_walk_fuzz.cpp grovane_raster)
