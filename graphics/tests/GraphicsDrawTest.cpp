@@ -257,6 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"AddWithSourceAlpha", 0xFF640000, {Blend::kAdd, 1.0f}, true, 0xFF6400FF}),
     [](const testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
+TEST(GraphicsDraw, DrawingBeforeTheSurfaceExistsOrWithoutABitmapDoesNothing)
+{
+    RecordingGraphics g(nullptr, 100, 100, 25); // no PrepareSurfaces
+    std::unique_ptr<MemBitmap> red(MakeSolidBitmap(10, 10, 0xFFFF0000));
+    std::vector<std::string> log;
+    g.AddControl(new RegionControl(&log, "r", {0, 0, 10, 10}, Ref(red.get())));
+    g.AddControl(new RegionControl(&log, "none", {0, 0, 10, 10}, BitmapRef{}));
+    EXPECT_TRUE(g.RenderDirty({0, 0, 100, 100}));
+    EXPECT_EQ(log, (std::vector<std::string>{"r.render", "none.render"}));
+    EXPECT_TRUE(g.DrawBitmapFrame(BitmapRef{nullptr, 10, 100, 10}, {0, 0, 10, 10}, 5, nullptr));
+    EXPECT_EQ(g.Surface(), nullptr);
+}
+
 TEST(GraphicsDraw, FilmstripFrameOffsetsRoundToNearestRow)
 {
     // 640 rows in 64 frames: frame 64 starts at trunc(640 * 63 / 64 + 0.5) = 630.
