@@ -8,6 +8,7 @@
 #include "formats/rtas/PluginRTAS.h"
 #include "formats/rtas/host/HostDlls.h"
 #include "formats/rtas/library/EffectLibrary.h"
+#include "graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,25 @@ TEST_F(RtasProcess, HostControlChangesSetParametersClampedAndIgnoreMissingContro
     EXPECT_EQ(SetControl(nullptr, 2, 0), kRtasErrBadArgument);
     // The host's own changes are not echoed back to it.
     EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(RtasProcess, HostControlChangesMoveTheEditorControls)
+{
+    RtasProcessRef p = Create(1);
+    ASSERT_NE(p, nullptr);
+    Graphics* editor = Plug(p)->Editor();
+    if (!editor)
+        GTEST_SKIP() << "this build of the effect has no editor";
+    SetControl(p, 3, CPluginControl_Linear::NumberToValue(500.0, 10.0, 2000.0));
+    const double normalized = Plug(p)->ParamAt(1)->AsNormalized();
+    int bound = 0;
+    for (int i = 0; i < editor->ControlCount(); ++i)
+        if (editor->ControlAt(i)->ParamIndex() == 1)
+        {
+            ++bound;
+            EXPECT_NEAR(editor->ControlAt(i)->Value(), normalized, 1e-9) << i;
+        }
+    EXPECT_GT(bound, 0);
 }
 
 TEST_F(RtasProcess, EditorChangesPushThePlainValueToTheHost)
@@ -760,6 +780,6 @@ TEST_F(RtasProcess, ResourceContextSwitchesAndRestores)
     Process(p)->LeaveResources(nested);
     Process(p)->LeaveResources(previous);
     EXPECT_EQ(RtasCurrentResourceContext(), 0);
-    EXPECT_EQ(Process(p)->PlugInEditor(), nullptr);
+    EXPECT_EQ(Process(p)->PlugInEditor(), Plug(p)->Editor());
     EXPECT_EQ(Process(p)->ModuleInstance(), RtasLibraryModule());
 }
