@@ -90,8 +90,10 @@ TEST(GraphicsCaches, TwoLoadersAndAReaderShareOneCopyOfEach)
     {
         while (!go.load())
             std::this_thread::yield();
-        do
+        // Passes while the loaders run, and one more after both finished.
+        for (bool last = false; !last;)
         {
+            last = loadersDone.load() == 2;
             for (int i = 0; i < kIds; ++i)
                 if (RasterBitmap* b = BitmapCache::Find(kFirstId + i))
                 {
@@ -102,7 +104,7 @@ TEST(GraphicsCaches, TwoLoadersAndAReaderShareOneCopyOfEach)
                 if (CachedFont* f = FontCache::Find(KeyOf(i)))
                     readerConsistent &= f->LineHeight() == 10 + i;
             readerConsistent &= BitmapCache::Count() <= bitmapsBefore + kIds;
-        } while (loadersDone.load() < 2);
+        }
     };
 
     Loaded first, second;
