@@ -2,7 +2,10 @@
 // megapixels per second ("Mpix_per_s"), each beside a plain memcpy of the same bytes
 // measured in the same run: "x_memcpy" is the operation's time per call over memcpy's
 // (1.0 = as fast as copying the pixels). Both are wall-clock figures.
+// The blends with vector forms run once per form the processor has (scalar, SSE2, AVX2);
+// the library itself uses the fastest.
 #include "raster/BlendMode.h"
+#include "raster/BlendRows.h"
 #include "raster/BlitBitmap.h"
 #include "raster/FillBitmap.h"
 #include "raster/MemBitmap.h"
@@ -75,17 +78,36 @@ void BM_OpaqueCopy(benchmark::State& state)
     Measure(state, [&] { BlitBitmap(&dest, &src, 0, 0, nullptr, 1.0f, BlendCopy); });
 }
 
+// Selects the form of the benchmark's argument for this run, or skips it.
+bool SelectForm(benchmark::State& state)
+{
+    const auto form = static_cast<BlendForm>(state.range(0));
+    if (!BlendFormAvailable(form))
+    {
+        state.SkipWithError("form not available on this processor");
+        return false;
+    }
+    UseBlendForm(form);
+    state.SetLabel(BlendKernelsOf(form).name);
+    return true;
+}
+
 void BM_SourceAlphaCopy(benchmark::State& state)
 {
+    if (!SelectForm(state))
+        return;
     MemBitmap src(kWidth, kHeight), dest(kWidth, kHeight);
     FillArtwork(src);
     FillArtwork(dest);
     Measure(state, [&] { BlitBitmap(&dest, &src, 0, 0, nullptr, 1.0f, BlendCopy | BlendUseSourceAlpha); });
+    UseBlendForm(FastestBlendForm());
 }
 
 // The meter bar's fill: colour 0xE1RRGGBB at weight 1 with source alpha (integer weight 225).
 void BM_SourceAlphaFill(benchmark::State& state)
 {
+    if (!SelectForm(state))
+        return;
     MemBitmap dest(kWidth, kHeight);
     FillArtwork(dest);
     Measure(state,
@@ -93,11 +115,38 @@ void BM_SourceAlphaFill(benchmark::State& state)
                 FillBitmapRect(&dest, 0, 0, kWidth, kHeight, 0xE1FF95FFu, 1.0f,
                                BlendCopy | BlendUseSourceAlpha);
             });
+    UseBlendForm(FastestBlendForm());
+}
+
+// A grayed control: a copy at weight 0.25 without source alpha.
+void BM_WeightedCopy(benchmark::State& state)
+{
+    if (!SelectForm(state))
+        return;
+    MemBitmap src(kWidth, kHeight), dest(kWidth, kHeight);
+    FillArtwork(src);
+    FillArtwork(dest);
+    Measure(state, [&] { BlitBitmap(&dest, &src, 0, 0, nullptr, 0.25f, BlendCopy); });
+    UseBlendForm(FastestBlendForm());
+}
+
+// A control drawn at a quarter of its strength with source alpha (weight 0.25).
+void BM_SourceAlphaCopyQuarter(benchmark::State& state)
+{
+    if (!SelectForm(state))
+        return;
+    MemBitmap src(kWidth, kHeight), dest(kWidth, kHeight);
+    FillArtwork(src);
+    FillArtwork(dest);
+    Measure(state, [&] { BlitBitmap(&dest, &src, 0, 0, nullptr, 0.25f, BlendCopy | BlendUseSourceAlpha); });
+    UseBlendForm(FastestBlendForm());
 }
 } // namespace
 
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_OpaqueCopy);
-BENCHMARK(BM_SourceAlphaCopy);
-BENCHMARK(BM_SourceAlphaFill);
+BENCHMARK(BM_SourceAlphaCopy)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_SourceAlphaFill)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_WeightedCopy)->DenseRange(0, 2)->ArgName("form");
+BENCHMARK(BM_SourceAlphaCopyQuarter)->DenseRange(0, 2)->ArgName("form");
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "raster/BitmapRows.h"
 #include "raster/BlendMode.h"
+#include "raster/BlendRows.h"
 #include "raster/Combine.h"
 
 #include <algorithm>
@@ -91,40 +92,27 @@ void CopyChannel(const Block& block, int mode)
                  { d = (d & keep) | (((s >> fromShift) & 0xFF) << toShift); });
 }
 
-// Copy weighted by each pixel's source alpha. At full weight the colour moves
-// (a+1)/256 of the way to the source, written S + (D-S)*(255-a)/256, and the alpha
-// accumulates; at a = 255 this is exactly the source pixel (keep 0, alpha saturated), so
-// that case needs no branch. Below full weight the step is w' = w*(a+1)/256. Transparent
-// source pixels leave the destination alone; the loops select rather than branch so that
-// they vectorize whatever the alpha pattern.
+// Runs a row kernel over the block. A destination row starting inside its own source
+// row (a copy moving right within one row) goes through the scalar form, whose
+// pixel-by-pixel order the result then depends on.
+void RunRows(const Block& block, BlendCopyRowFn kernel, BlendCopyRowFn scalar, int w)
+{
+    for (int y = 0; y < block.height; ++y)
+    {
+        PackedPixel* d = block.dest.Row(y);
+        const PackedPixel* s = block.src.Row(y);
+        const bool movesRightInPlace = d > s && d < s + block.width;
+        (movesRightInPlace ? scalar : kernel)(d, s, block.width, w);
+    }
+}
+
+// Copy weighted by each pixel's source alpha (BlendRows.h gives the formulas). The
+// vector forms take the weights 1..256.
 void CopyWithSourceAlpha(const Block& block, int w)
 {
-    if (w == 256)
-    {
-        ForEachPixel(block,
-                     [](PackedPixel& d, PackedPixel s)
-                     {
-                         const int a = PixelA(s);
-                         const int keep = 255 - a;
-                         const int r = PixelR(s), g = PixelG(s), b = PixelB(s);
-                         const PackedPixel blended = MakePackedPixel(
-                             std::min(255, PixelA(d) + a), r + (PixelR(d) - r) * keep / 256,
-                             g + (PixelG(d) - g) * keep / 256, b + (PixelB(d) - b) * keep / 256);
-                         d = a == 0 ? d : blended;
-                     });
-        return;
-    }
-    ForEachPixel(block,
-                 [w](PackedPixel& d, PackedPixel s)
-                 {
-                     const int a = PixelA(s);
-                     const int ws = w * (a + 1) / 256;
-                     const PackedPixel blended = MakePackedPixel(
-                         std::min(255, PixelA(d) + ws), combine_detail::CopyChannel(PixelR(d), PixelR(s), ws),
-                         combine_detail::CopyChannel(PixelG(d), PixelG(s), ws),
-                         combine_detail::CopyChannel(PixelB(d), PixelB(s), ws));
-                     d = a == 0 ? d : blended;
-                 });
+    const bool vectorWeight = w >= 1 && w <= 256;
+    RunRows(block, vectorWeight ? ActiveBlendKernels().sourceAlphaCopy : ScalarSourceAlphaCopyRow,
+            ScalarSourceAlphaCopyRow, w);
 }
 
 using CombineFn = void (*)(PackedPixel&, int, int, int, int, int);
@@ -216,7 +204,10 @@ void BlitBitmap(RasterBitmap* dest, RasterBitmap* src, int destX, int destY, con
     switch (rule)
     {
     case BlendCopy:
-        CombineBlock<CombineCopy>(block, w);
+        if (w >= 1 && w <= 255)
+            RunRows(block, ActiveBlendKernels().weightedCopy, ScalarWeightedCopyRow, w);
+        else
+            CombineBlock<CombineCopy>(block, w);
         break;
     case BlendAdd:
         CombineBlock<CombineAdd>(block, w);

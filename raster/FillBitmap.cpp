@@ -2,6 +2,7 @@
 
 #include "raster/BitmapRows.h"
 #include "raster/BlendMode.h"
+#include "raster/BlendRows.h"
 #include "raster/Combine.h"
 
 #include <cstdint>
@@ -105,7 +106,18 @@ void FillBitmapRect(RasterBitmap* dest, int x, int y, int w, int h, PackedPixel 
     switch (rule)
     {
     case BlendCopy:
-        CombineArea<CombineCopy>(area, colour, wi);
+        if (wi >= 1 && wi <= 255)
+        {
+            // The weight stands in for the colour's alpha, as in CombineArea.
+            const PackedPixel source = (static_cast<PackedPixel>(wi) << 24) | (colour & 0x00FFFFFFu);
+            const BlendFillRowFn fill = ActiveBlendKernels().weightedFill;
+            for (int row = 0; row < area.height; ++row)
+                fill(area.rows.Row(row), source, area.width, wi);
+        }
+        else
+        {
+            CombineArea<CombineCopy>(area, colour, wi);
+        }
         break;
     case BlendAdd:
         CombineArea<CombineAdd>(area, colour, wi);
