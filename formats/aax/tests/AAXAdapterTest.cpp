@@ -568,19 +568,29 @@ TEST_F(AAXAdapter, LatencyStateAndEditorSize)
     plug->MarkStateChanged();
     EXPECT_EQ(Changes(), before + 1);
 
-    // Without an editor nothing is asked of the view container.
+    // The view container is asked for the new size only when there is an editor.
     struct Container : AAX_IViewContainer
     {
-        AAX_Result SetViewSize(const AAX_Point&) override
+        AAX_Result SetViewSize(const AAX_Point& size) override
         {
-            ++calls;
+            sizes.push_back(size);
             return kAAXSuccess;
         }
-        int calls = 0;
+        std::vector<AAX_Point> sizes;
     } container;
+    plug->ResizeEditor(300, 200); // no container: nothing to ask
     plug->SetHostViewContainer(&container);
     plug->ResizeEditor(300, 200);
-    EXPECT_EQ(container.calls, 0);
+    if (plug->Editor())
+    {
+        ASSERT_EQ(container.sizes.size(), 1u);
+        EXPECT_EQ(container.sizes[0].vert, 200.0f);
+        EXPECT_EQ(container.sizes[0].horz, 300.0f);
+    }
+    else
+    {
+        EXPECT_TRUE(container.sizes.empty());
+    }
     plug->SetHostViewContainer(nullptr);
 }
 
