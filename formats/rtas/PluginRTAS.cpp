@@ -76,6 +76,9 @@ void PluginRTAS::HostSetParamValue(int paramIndex, double)
 {
     if (!HasControl(paramIndex))
         return;
+    // Callers normally hold the lock already (it is recursive); a program change from
+    // another thread may not.
+    PlugLockGuard lock(Mutex());
     const PluginParam* param = ParamAt(paramIndex);
     hostProcess_->PushControlValue(paramIndex + 2, ControlValueOfPlain(*param, param->Value()));
 }

@@ -214,8 +214,8 @@ public:
     int32_t TouchControl(int32_t controlIndex);
     int32_t ReleaseControl(int32_t controlIndex);
     // Increments the change counter the host reads for its compare feature.
-    void IncrementChangeCount() { ++changeCount_; }
-    int32_t ChangeCount() const { return changeCount_; }
+    void IncrementChangeCount() { changeCount_.fetch_add(1, std::memory_order_relaxed); }
+    int32_t ChangeCount() const { return changeCount_.load(std::memory_order_relaxed); }
 
     int32_t GetNumInputs() const { return nIn_; }
     int32_t GetNumOutputs() const { return nOut_; }
@@ -241,7 +241,7 @@ private:
     CPluginControl* controls_[kMaxControls] = {};
     int32_t controlCount_ = 0;
     int32_t bypassIndex_ = 0;
-    int32_t changeCount_ = 0;
+    std::atomic<int32_t> changeCount_{0};
     int32_t nIn_ = 0;
     int32_t nOut_ = 0;
     int32_t sampleRate_ = 44100;
