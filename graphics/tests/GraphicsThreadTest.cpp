@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +26,9 @@ constexpr int kRounds = 50;
 
 FontKey KeyOf(int i)
 {
-    return FontKey(10 + i, 0, i % 3, ("Thread Face " + std::to_string(i)).c_str());
+    char face[32];
+    std::snprintf(face, sizeof face, "Thread Face %d", i);
+    return FontKey(10 + i, 0, i % 3, face);
 }
 
 // Finds the font of key i or makes one (line height 10 + i) and offers it to the cache.
