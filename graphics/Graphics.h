@@ -109,7 +109,8 @@ public:
     // a size of 0 x 0. The bitmap is borrowed from the cache.
     BitmapRef LoadBitmapResource(int resourceId, const char* name, int frames);
     // Loads resourceId and inserts an opaque bitmap control covering it at index 0; answers
-    // the control, or none when the list cannot grow.
+    // the control, or none when the list cannot grow. Every other control moves up one
+    // index, so a mouse capture in progress ends.
     Control* AddBackground(int resourceId, const char* name);
     // Appends a control, taking ownership; answers it, or none (and deletes it) when the
     // list cannot grow. Its index is its list position.
@@ -125,8 +126,9 @@ public:
     // the parameter's range and mapped through its curve. [any thread, instance lock held]
     void SetControlsFromParam(int paramIndex, double value, bool isNormalized);
     // Asks the user for a new value of param for control: a menu of the display texts for
-    // enumerated parameters and booleans with texts, a text field otherwise. Absent
-    // arguments do nothing. [editor thread]
+    // enumerated parameters and booleans with texts (item i stands for value i; only the
+    // values up to the parameter's maximum are offered, and a chosen index is held to its
+    // range), a text field otherwise. Absent arguments do nothing. [editor thread]
     void PromptParamValue(Control* control, PluginParam* param, const Bounds* bounds);
 
     // ---- Redrawing. [editor thread]
