@@ -154,19 +154,3 @@ void Grovane::RestoreDefaults()
         ParamChanged(i);
     }
 }
-
-void Grovane::SetAboutVisible(bool visible)
-{
-    aboutVisible_ = visible;
-    // The overlay's controls are shown and hidden here once the editor exists.
-}
-
-void Grovane::BuildEditor()
-{
-    // The editor is not built yet.
-}
-
-void Grovane::MoveControls(int /*paramIndex*/, double /*value*/)
-{
-    // No editor yet: no controls to move.
-}

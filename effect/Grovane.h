@@ -30,6 +30,8 @@
 
 #include <atomic>
 
+class TextControl;
+
 class Grovane : public PluginAdapter
 {
 public:
@@ -66,7 +68,8 @@ public:
     // editor's controls; the host is not told (it reads the values when it next asks).
     // Filter memory and followers are kept. [editor thread; takes the instance lock]
     void RestoreDefaults();
-    // Shows or hides the About overlay's texts and links. [editor thread, no lock]
+    // Shows or hides the About overlay's texts and links (the overlay image itself belongs
+    // to the ABOUT button, whose value decides whether it is drawn). [editor thread, no lock]
     void SetAboutVisible(bool visible);
     bool AboutVisible() const { return aboutVisible_; }
 
@@ -89,16 +92,31 @@ public:
     const char* AboutText() const { return aboutText_.Get(); }
     const char* SiteText() const { return siteText_.Get(); }
 
+    // Editor list indices of the About overlay's links and icons, -1 before the editor is
+    // built (and where there is none).
+    struct OverlayIndices
+    {
+        int siteLink = -1;
+        int videoIcon = -1;
+        int videoLink = -1;
+        int socialOneIcon = -1;
+        int socialOneLink = -1;
+        int socialTwoIcon = -1;
+        int socialTwoLink = -1;
+    };
+    const OverlayIndices& AboutOverlayIndices() const { return overlayIndices_; }
+
 private:
     // The computation behind ParamChanged. [instance lock held, or construction]
     void ApplyParam(int paramIndex);
     // Retunes both filters to rate (integer part of a sample rate), keeping their settings.
     void RetuneFilters(int rate);
-    // Builds the editor and its controls, fills the About texts and attaches the editor:
-    // the editor is not built yet, so today the effect runs without one.
+    // Builds the editor (GrovaneEditor.cpp): loads the artwork, adds the controls, fills
+    // the About texts and attaches the editor. Where the platform has no editor window the
+    // effect runs without one. [construction]
     void BuildEditor();
-    // Moves the editor's controls bound to a parameter to a plain value: nothing until
-    // the editor exists.
+    // Moves the editor's controls bound to a parameter to a plain value; nothing without
+    // an editor. [instance lock held]
     void MoveControls(int paramIndex, double value);
 
     // Read and written by the audio thread on every sample.
@@ -117,6 +135,10 @@ private:
     TextBuffer aboutText_;
     TextBuffer siteText_;
     bool aboutVisible_ = false;
+    // The About overlay's two text controls, owned by the editor; none without an editor.
+    TextControl* aboutTextControl_ = nullptr;
+    TextControl* siteTextControl_ = nullptr;
+    OverlayIndices overlayIndices_;
 
     static_assert(std::atomic<double>::is_always_lock_free, "the meters read the levels without a lock");
 };
