@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,21 +110,6 @@ TEST_F(AAXBinary, RegistrationFailures)
     failing.plan.code = 0x10;
     EXPECT_EQ(library->Register(failing, &definition), 0x10);
     EXPECT_TRUE(failing.effects.empty());
-}
-
-// A host whose collection throws from inside the description.
-class ThrowingCollection : public HostCollection
-{
-public:
-    AAX_Result SetPackageVersion(uint32_t) override { throw std::runtime_error("host failure"); }
-};
-
-TEST_F(AAXBinary, AnExceptionEscapingTheDescriptionAnswersUnexpected)
-{
-    ThrowingCollection collection;
-    IACFUnknown* definition = nullptr;
-    EXPECT_EQ(library->Register(collection, &definition), kACFErrorUnexpected);
-    EXPECT_EQ(collection.references, 0u); // released on the way out
 }
 
 TEST_F(AAXBinary, RenderThroughTheRegisteredFactory)

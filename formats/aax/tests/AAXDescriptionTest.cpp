@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+// The exports, compiled into this test as well: a host exception must be thrown inside the
+// module that catches it (32-bit Windows cannot unwind from one module into another).
+extern "C" AAX_Result ACF_CALL ACFRegisterPlugin(IACFUnknown* hostUnknown, IACFUnknown** definition);
 
 namespace
 {
@@ -229,6 +235,28 @@ TEST(AAXDescription, ComponentSpecDefaultsAndOptionalParts)
     const Properties expected = {{151, 1}, {56, 12},         {51, 1},          {52, 1},
                                  {60, 1},  {11, 0x6E6F6E65}, {12, 0x6E6F6E65}, {13, 0x6E6F6E65}};
     EXPECT_EQ(c->renderProperties->properties, expected);
+}
+
+// A host whose collection throws from inside the description.
+class ThrowingCollection : public HostCollection
+{
+public:
+    AAX_Result SetPackageVersion(uint32_t) override { throw std::runtime_error("host failure"); }
+};
+
+TEST(AAXEntryPoints, AnExceptionEscapingTheDescriptionAnswersUnexpected)
+{
+    ThrowingCollection collection;
+    HostUnknown host(&collection);
+    IACFUnknown* definition = nullptr;
+    EXPECT_EQ(ACFRegisterPlugin(&host, &definition), kACFErrorUnexpected);
+    EXPECT_EQ(collection.references, 0u); // released on the way out
+    EXPECT_EQ(definition, nullptr);
+    // The same host without the failure registers.
+    HostCollection plain;
+    HostUnknown good(&plain);
+    EXPECT_EQ(ACFRegisterPlugin(&good, &definition), kAAXSuccess);
+    EXPECT_EQ(definition, &plain.definition);
 }
 
 } // namespace
