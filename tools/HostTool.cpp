@@ -2,6 +2,7 @@
 
 #include "tools/Bench.h"
 #include "tools/DemoSignal.h"
+#include "tools/EditorRun.h"
 #include "tools/HostedPlugin.h"
 #include "tools/Renderer.h"
 #include "tools/ResponsePlot.h"
@@ -32,6 +33,14 @@ commands:
   response PLUGIN --out PLOT.png [--table]
                                 magnitude response at the current settings as a PNG plot
   bench PLUGIN [PLUGIN...]      time per frame of the process calls (stereo noise)
+  screenshot PLUGIN --out EDITOR.png
+                                opens the plug-in's editor in a window of its own
+                                (a display is needed: under Wine or X11 a virtual one
+                                will do), lets it run a few frames and writes the
+                                window's pixels to a PNG
+  editor PLUGIN                 opens the editor for a person, with the demo signal
+                                running through the plug-in in real time (meters move),
+                                until the window is closed
 
 settings (every command, applied in this order after open):
   --rate HZ            sample rate (default 48000; render with --in uses the file's)
@@ -55,6 +64,17 @@ response:
   --size WxH           plot size in pixels (default 960x600)
 bench:
   --seconds S          audio timed per plug-in and path (default 10)
+screenshot and editor:
+  --input SCRIPT       input sent to the editor before the screenshot, at editor
+                       coordinates: steps separated by ';', each one of
+                       click X,Y | rclick X,Y | dclick X,Y | drag X0,Y0 X1,Y1 |
+                       wheel X,Y N | key NAME | type TEXT | wait MS
+  --input-file FILE    the same steps from a file, one per line
+screenshot:
+  --frames N           editor frames (40 ms) before and after the input (default 5)
+  --audio              feed the demo signal in real time meanwhile (meters show levels)
+editor:
+  --seconds S          close the editor after S seconds instead of waiting
 )";
 
 struct ParamSetting
@@ -82,6 +102,9 @@ struct Options
     int points = 100;
     double level = -12.0;
     int width = 960, height = 600;
+    int frames = 5;
+    bool audio = false;
+    std::vector<InputStep> script;
 };
 
 bool UsageFault(std::string& error, std::string message)
@@ -117,9 +140,13 @@ const std::map<std::string, std::string> kOptionCommands = {
     {"--bank", "*"},
     {"--double", "*"},
     {"--in", "render"},
-    {"--out", "render response"},
+    {"--out", "render response screenshot"},
     {"--format", "render"},
-    {"--seconds", "render bench"},
+    {"--seconds", "render bench editor"},
+    {"--frames", "screenshot"},
+    {"--audio", "screenshot"},
+    {"--input", "screenshot editor"},
+    {"--input-file", "screenshot editor"},
     {"--table", "response"},
     {"--points", "response"},
     {"--level", "response"},
@@ -131,7 +158,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     if (args.empty())
         return UsageFault(error, "no command given");
     o.command = args[0];
-    if (o.command != "info" && o.command != "render" && o.command != "response" && o.command != "bench")
+    if (o.command != "info" && o.command != "render" && o.command != "response" && o.command != "bench" &&
+        o.command != "screenshot" && o.command != "editor")
         return UsageFault(error, "unknown command '" + o.command + "'");
     for (std::size_t i = 1; i < args.size(); ++i)
     {
@@ -147,9 +175,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         if (known->second != "*" &&
             (" " + known->second + " ").find(" " + o.command + " ") == std::string::npos)
             return UsageFault(error, "option " + arg + " does not apply to " + o.command);
-        if (arg == "--bank" || arg == "--double" || arg == "--table")
+        if (arg == "--bank" || arg == "--double" || arg == "--table" || arg == "--audio")
         {
-            (arg == "--bank" ? o.bank : arg == "--double" ? o.useDouble : o.table) = true;
+            (arg == "--bank"     ? o.bank
+             : arg == "--double" ? o.useDouble
+             : arg == "--audio"  ? o.audio
+                                 : o.table) = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -208,6 +239,27 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
                 return UsageFault(error, "--seconds takes 0.1 to 3600");
             o.seconds = d;
         }
+        else if (arg == "--frames")
+        {
+            if (!ParseInt(v, n) || n < 1 || n > 1000)
+                return UsageFault(error, "--frames takes 1 to 1000");
+            o.frames = n;
+        }
+        else if (arg == "--input" || arg == "--input-file")
+        {
+            std::string script = v;
+            if (arg == "--input-file")
+            {
+                std::vector<std::uint8_t> bytes;
+                if (!ReadWholeFile(v, bytes, 1 << 20, error))
+                    return false;
+                script.assign(bytes.begin(), bytes.end());
+            }
+            std::vector<InputStep> steps;
+            if (!ParseInputScript(script, steps, error))
+                return UsageFault(error, error);
+            o.script.insert(o.script.end(), steps.begin(), steps.end());
+        }
         else if (arg == "--points")
         {
             if (!ParseInt(v, n) || n < 2 || n > 10000)
@@ -234,7 +286,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return UsageFault(error, o.command + " needs a plug-in library");
     if (o.command != "bench" && o.plugins.size() > 1)
         return UsageFault(error, o.command + " takes one plug-in; unexpected '" + o.plugins[1] + "'");
-    if ((o.command == "render" || o.command == "response") && o.output.empty())
+    if ((o.command == "render" || o.command == "response" || o.command == "screenshot") && o.output.empty())
         return UsageFault(error, o.command + " needs --out FILE");
     if (o.command == "render" && !o.input.empty() && o.seconds)
         return UsageFault(error, "--seconds sets the demo signal's length; it does not apply with --in");
@@ -595,6 +647,63 @@ bool Bench(const Options& o, std::ostream& out, std::ostream& err, std::string& 
     }
     return true;
 }
+std::string PluginName(HostedPlugin& plugin, const std::string& path)
+{
+    std::string name = plugin.EffectName();
+    return name.empty() ? std::filesystem::path(path).stem().string() : name;
+}
+
+bool Screenshot(const Options& o, std::ostream& out, std::ostream& err, std::string& error)
+{
+    auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
+    if (!plugin)
+        return false;
+    EditorRunOptions run;
+    run.frames = o.frames;
+    run.audio = o.audio;
+    run.input = o.script;
+    run.capture = true;
+    EditorRunResult result;
+    if (!RunEditor(*plugin, run, result, error))
+        return false;
+    if (!result.image)
+        return error = "the editor window was closed before the screenshot", false;
+    if (!result.image->WritePng(o.output, error))
+        return false;
+    out << "screenshot of the editor of " << PluginName(*plugin, o.plugins[0]) << " (" << result.width << "x"
+        << result.height << ") after " << o.frames << " + " << o.frames << " frames";
+    if (!o.script.empty())
+        out << " around " << o.script.size() << " input step" << (o.script.size() == 1 ? "" : "s");
+    if (o.audio)
+        out << ", " << result.blocks << " blocks of the demo signal in real time";
+    out << ", written to " << o.output << "\n";
+    out << "editor ticks: " << DescribeTicks(result.tickMs) << "\n";
+    return SaveState(*plugin, o, out, error);
+}
+
+bool Editor(const Options& o, std::ostream& out, std::ostream& err, std::string& error)
+{
+    auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
+    if (!plugin)
+        return false;
+    EditorRunOptions run;
+    run.frames = 1;
+    run.audio = true;
+    run.input = o.script;
+    run.untilClosed = true;
+    run.seconds = o.seconds.value_or(0.0);
+    out << "editor of " << PluginName(*plugin, o.plugins[0]) << " open"
+        << (run.seconds > 0.0 ? " for " + Number(run.seconds, "%g") + " s"
+                              : std::string(" until its window is closed"))
+        << ", the demo signal playing through it" << std::endl;
+    EditorRunResult result;
+    if (!RunEditor(*plugin, run, result, error))
+        return false;
+    out << "editor closed" << (result.closedByUser ? " by its window" : "") << " after " << result.blocks
+        << " blocks of audio\n";
+    out << "editor ticks: " << DescribeTicks(result.tickMs) << "\n";
+    return SaveState(*plugin, o, out, error);
+}
 } // namespace
 
 int RunHostTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -618,6 +727,10 @@ int RunHostTool(const std::vector<std::string>& args, std::ostream& out, std::os
         ok = Render(o, out, err, error);
     else if (o.command == "response")
         ok = Response(o, out, err, error);
+    else if (o.command == "screenshot")
+        ok = Screenshot(o, out, err, error);
+    else if (o.command == "editor")
+        ok = Editor(o, out, err, error);
     else
         ok = Bench(o, out, err, error);
     if (!ok)

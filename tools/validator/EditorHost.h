@@ -3,8 +3,20 @@
 // the editor left anything behind. Windows: a top-level window of this program; X11: a
 // window on the display named by DISPLAY. [the thread that created it]
 
+#include "tools/InputScript.h"
+
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+// Pixels read back from a window: 8-bit RGB, rows top to bottom.
+struct CapturedPixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
 
 struct UiResources
 {
@@ -40,4 +52,24 @@ public:
         static_cast<void>(x0 + y0 + x1 + y1);
         return false;
     }
+    // One scripted input step, sent as the window system delivers a user's input (Windows:
+    // the messages, to the window under the point or the one with the focus). Waits are
+    // the caller's. False with the reason where this host cannot send input.
+    virtual bool Send(const InputStep& step, std::string& whyNot)
+    {
+        static_cast<void>(step);
+        whyNot = "this window system takes no scripted input here";
+        return false;
+    }
+    // The pixels of the area the editor got, from (0, 0), width x height.
+    virtual bool Capture(int width, int height, CapturedPixels& out, std::string& whyNot) = 0;
+    // Whether a person closed the window.
+    virtual bool Closed() { return false; }
+    // How long each editor timer tick took while Pump dispatched it (timer message to the
+    // end of its handling, which includes the copy to the screen), in milliseconds; empty
+    // where ticks are not seen (an editor with its own event thread).
+    const std::vector<double>& TickMilliseconds() const { return ticks_; }
+
+protected:
+    std::vector<double> ticks_;
 };

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace
 {
 const wchar_t kClassName[] = L"GrovaneValidateEditorHost";
@@ -48,6 +50,8 @@ public:
     }
     void Pump(int milliseconds) override
     {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
         const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
         do
         {
@@ -55,7 +59,19 @@ public:
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             {
                 TranslateMessage(&message);
+                // An editor's own timer: timed from its message to the end of its handling.
+                const bool tick = message.message == WM_TIMER && message.hwnd != window_ &&
+                                  IsWindow(window_) && IsChild(window_, message.hwnd);
+                LARGE_INTEGER start;
+                LARGE_INTEGER stop;
+                QueryPerformanceCounter(&start);
                 DispatchMessageW(&message);
+                if (tick)
+                {
+                    QueryPerformanceCounter(&stop);
+                    ticks_.push_back(1000.0 * static_cast<double>(stop.QuadPart - start.QuadPart) /
+                                     static_cast<double>(frequency.QuadPart));
+                }
             }
             if (milliseconds > 0)
                 Sleep(1);
@@ -78,9 +94,41 @@ public:
 
     bool Drag(int x0, int y0, int x1, int y1) override
     {
-        // The deepest visible window under the start point.
+        InputStep step;
+        step.kind = InputStep::kDrag;
+        step.x = x0;
+        step.y = y0;
+        step.x1 = x1;
+        step.y1 = y1;
+        std::string whyNot;
+        return Send(step, whyNot);
+    }
+
+    bool Send(const InputStep& step, std::string& whyNot) override
+    {
+        if (step.kind == InputStep::kWait)
+            return true;
+        if (step.kind == InputStep::kKey || step.kind == InputStep::kType)
+        {
+            // Keys go where the focus is (an editor or its text field), else to the editor.
+            HWND focus = GetFocus();
+            HWND target = focus && IsChild(window_, focus) ? focus : GetWindow(window_, GW_CHILD);
+            if (!target)
+                return whyNot = "no editor window has the focus", false;
+            if (step.kind == InputStep::kType)
+            {
+                for (unsigned char c : step.text)
+                    PostMessageW(target, WM_CHAR, c, 1);
+                return true;
+            }
+            const UINT scan = MapVirtualKeyW(static_cast<UINT>(step.key), MAPVK_VK_TO_VSC);
+            PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(step.key), 1 | (scan << 16));
+            PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.key), 1 | (scan << 16) | 0xC0000000u);
+            return true;
+        }
+        // The deepest visible window under the point.
         HWND target = window_;
-        POINT at{x0, y0};
+        POINT at{step.x, step.y};
         for (;;)
         {
             HWND child = ChildWindowFromPointEx(target, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
@@ -90,23 +138,109 @@ public:
             target = child;
         }
         if (target == window_)
-            return false;
-        POINT start{x0, y0};
-        POINT end{x1, y1};
+            return whyNot =
+                       "no editor window lies under " + std::to_string(step.x) + "," + std::to_string(step.y),
+                   false;
+        POINT start{step.x, step.y};
         MapWindowPoints(window_, target, &start, 1);
-        MapWindowPoints(window_, target, &end, 1);
-        SendMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(start.x, start.y));
-        SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
-        constexpr int kSteps = 8;
-        for (int i = 1; i <= kSteps; ++i)
+        const LPARAM where = MAKELPARAM(start.x, start.y);
+        switch (step.kind)
         {
-            const int x = start.x + (end.x - start.x) * i / kSteps;
-            const int y = start.y + (end.y - start.y) * i / kSteps;
-            SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        case InputStep::kClick:
+        case InputStep::kDoubleClick:
+            SendMessageW(target, WM_MOUSEMOVE, 0, where);
+            SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, where);
+            SendMessageW(target, WM_LBUTTONUP, 0, where);
+            if (step.kind == InputStep::kDoubleClick)
+            {
+                SendMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+                SendMessageW(target, WM_LBUTTONUP, 0, where);
+            }
+            return true;
+        case InputStep::kRightClick:
+            SendMessageW(target, WM_MOUSEMOVE, 0, where);
+            SendMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON, where);
+            SendMessageW(target, WM_RBUTTONUP, 0, where);
+            return true;
+        case InputStep::kWheel:
+        {
+            POINT screen{step.x, step.y};
+            ClientToScreen(window_, &screen);
+            const int delta = std::clamp(step.amount * WHEEL_DELTA, -32768, 32767);
+            SendMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                         MAKELPARAM(screen.x, screen.y));
+            return true;
         }
-        SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
-        return true;
+        case InputStep::kDrag:
+        {
+            POINT end{step.x1, step.y1};
+            MapWindowPoints(window_, target, &end, 1);
+            SendMessageW(target, WM_MOUSEMOVE, 0, where);
+            SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, where);
+            constexpr int kSteps = 8;
+            for (int i = 1; i <= kSteps; ++i)
+            {
+                const int x = start.x + (end.x - start.x) * i / kSteps;
+                const int y = start.y + (end.y - start.y) * i / kSteps;
+                SendMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+            }
+            SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+            return true;
+        }
+        default:
+            return true;
+        }
     }
+
+    bool Capture(int width, int height, CapturedPixels& out, std::string& whyNot) override
+    {
+        if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+            return whyNot = "no area to capture", false;
+        // The window's own pixels, children included, as the screen shows them.
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC screen = GetDC(window_);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bool ok = false;
+        if (screen && memory && dib)
+        {
+            HGDIOBJ old = SelectObject(memory, dib);
+            ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
+            GdiFlush();
+            if (ok)
+            {
+                out.width = width;
+                out.height = height;
+                out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+                const auto* pixels = static_cast<const std::uint32_t*>(bits);
+                for (std::size_t i = 0;
+                     i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i)
+                {
+                    out.rgb[i * 3] = static_cast<std::uint8_t>(pixels[i] >> 16);
+                    out.rgb[i * 3 + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+                    out.rgb[i * 3 + 2] = static_cast<std::uint8_t>(pixels[i]);
+                }
+            }
+            SelectObject(memory, old);
+        }
+        if (dib)
+            DeleteObject(dib);
+        if (memory)
+            DeleteDC(memory);
+        if (screen)
+            ReleaseDC(window_, screen);
+        if (!ok)
+            whyNot = "cannot read the window's pixels (error " + std::to_string(GetLastError()) + ")";
+        return ok;
+    }
+
+    bool Closed() override { return !IsWindow(window_); }
 
 private:
     HWND window_;

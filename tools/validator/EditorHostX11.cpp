@@ -1,7 +1,9 @@
 #include "tools/validator/EditorHost.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -62,7 +64,50 @@ public:
         return resources;
     }
 
+    bool Capture(int width, int height, CapturedPixels& out, std::string& whyNot) override
+    {
+        XSync(display_, False);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display_, window_, &attributes) == 0 || width <= 0 || height <= 0)
+            return whyNot = "no area to capture", false;
+        width = std::min(width, attributes.width);
+        height = std::min(height, attributes.height);
+        // The window's contents with those of the windows inside it (the editor's).
+        XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return whyNot = "cannot read the window's pixels", false;
+        out.width = width;
+        out.height = height;
+        out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        std::size_t i = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                out.rgb[i++] = static_cast<std::uint8_t>((pixel & image->red_mask) >> Shift(image->red_mask));
+                out.rgb[i++] =
+                    static_cast<std::uint8_t>((pixel & image->green_mask) >> Shift(image->green_mask));
+                out.rgb[i++] =
+                    static_cast<std::uint8_t>((pixel & image->blue_mask) >> Shift(image->blue_mask));
+            }
+        XDestroyImage(image);
+        return true;
+    }
+
 private:
+    // Bits below an 8-bit channel mask.
+    static int Shift(unsigned long mask)
+    {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return shift;
+    }
+
     Display* display_;
     Window window_;
 };
