@@ -61,6 +61,9 @@ template <class OnChar> void WalkUtf8(const char* text, int length, OnChar onCha
     }
 }
 
+// Bound on a source's advance, far beyond any glyph of a font the limits accept.
+constexpr int kMaxGlyphAdvance = 65535;
+
 int ClampToInt(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
@@ -205,7 +208,7 @@ bool CachedFont::RenderInto(GlyphRecord& record)
     record.offset = old + 1;
     record.width = width;
     record.height = height;
-    record.advance = std::clamp(image.advance, 0, maxExtent);
+    record.advance = std::clamp(image.advance, 0, kMaxGlyphAdvance);
     return true;
 }
 
