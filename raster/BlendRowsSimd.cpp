@@ -44,7 +44,10 @@ struct Ops
     [[gnu::always_inline]] static V Or(V a, V b) { return _mm_or_si128(a, b); }
     [[gnu::always_inline]] static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     [[gnu::always_inline]] static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    // Each pixel's alpha lane copied to its four lanes.
+    [[gnu::always_inline]] static V Shl8(V a) { return _mm_slli_epi16(a, 8); }
+    // The alphas of the pixels Low16 / High16 widen, each in its pixel's four lanes.
+    [[gnu::always_inline]] static V AlphaLow16(V v) { return AlphaToAllLanes16(Low16(v)); }
+    [[gnu::always_inline]] static V AlphaHigh16(V v) { return AlphaToAllLanes16(High16(v)); }
     [[gnu::always_inline]] static V AlphaToAllLanes16(V v)
     {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
@@ -92,10 +95,20 @@ struct Ops
     [[gnu::always_inline]] static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     [[gnu::always_inline]] static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
     [[gnu::always_inline]] static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    [[gnu::always_inline]] static V AlphaToAllLanes16(V v)
+    [[gnu::always_inline]] static V Shl8(V a) { return _mm256_slli_epi16(a, 8); }
+    // The alphas of the pixels Low16 / High16 widen, each in its pixel's four lanes, picked
+    // straight from the packed pixels (a byte index of -1 gives 0).
+    [[gnu::always_inline]] static V AlphaLow16(V v)
     {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
-                                      _MM_SHUFFLE(3, 3, 3, 3));
+        const V pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, //
+                                        3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+        return _mm256_shuffle_epi8(v, pick);
+    }
+    [[gnu::always_inline]] static V AlphaHigh16(V v)
+    {
+        const V pick = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, //
+                                        11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(v, pick);
     }
 };
 
