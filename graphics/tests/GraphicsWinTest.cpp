@@ -674,3 +674,77 @@ TEST(GraphicsWinPixels, TheWindowShowsTheSurfaceTheCoreDrew)
     EXPECT_GT(ink, 20);
     editor.DetachWindow();
 }
+
+namespace
+{
+
+std::string dialogTitle;
+
+// Closes the first dialog of this thread with Cancel, noting its title.
+void CALLBACK CancelDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL
+        {
+            char name[16] = {};
+            GetClassNameA(w, name, sizeof name);
+            if (std::string(name) != "#32770" || !IsWindowVisible(w))
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog)
+        return; // not up yet: the timer fires again
+    KillTimer(nullptr, timer);
+    char title[128] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    dialogTitle = title;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+} // namespace
+
+TEST_F(EditorInHost, CancelledDialogsLeaveNoFileAndTheColourUnchanged)
+{
+    dialogTitle.clear();
+    SetTimer(nullptr, 0, 200, CancelDialog);
+    ColourRGBA colour{17, 10, 20, 30};
+    EXPECT_FALSE(editor->ChooseColour(colour, "Meter colour"));
+    EXPECT_EQ(dialogTitle, "Meter colour"); // the prompt titles the dialog
+    EXPECT_EQ(colour, (ColourRGBA{17, 10, 20, 30}));
+
+    dialogTitle.clear();
+    SetTimer(nullptr, 0, 200, CancelDialog);
+    TextBuffer file;
+    file.Set("preset.fxp");
+    TextBuffer folder;
+    editor->AskForFile(file, 1, folder, "fxp fxb");
+    EXPECT_FALSE(dialogTitle.empty());
+    EXPECT_TRUE(file.Empty());
+    // An empty starting folder was replaced by the desktop.
+    TextBuffer desktop;
+    editor->DesktopFolder(desktop);
+    EXPECT_STREQ(folder.Get(), desktop.Get());
+}
+
+TEST_F(EditorInHost, TheCursorComesBackWhereItWasHidden)
+{
+    SetCursorPos(50, 60);
+    editor->HideCursor();
+    SetCursorPos(300, 200);
+    editor->HideCursor(); // already hidden: the first place is kept
+    SetCursorPos(310, 210);
+    editor->RestoreCursor();
+    POINT at;
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 50);
+    EXPECT_EQ(at.y, 60);
+    SetCursorPos(70, 80);
+    editor->RestoreCursor(); // not hidden: nothing moves
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 70);
+    EXPECT_EQ(at.y, 80);
+}
