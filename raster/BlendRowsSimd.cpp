@@ -21,36 +21,24 @@ struct Ops
     {
         _mm_storeu_si128(reinterpret_cast<V*>(p), v);
     }
-    [[gnu::always_inline]] static V Zero() { return _mm_setzero_si128(); }
     [[gnu::always_inline]] static V Set16(short v) { return _mm_set1_epi16(v); }
     [[gnu::always_inline]] static V Set32(int v) { return _mm_set1_epi32(v); }
-    [[gnu::always_inline]] static V Low16(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-    [[gnu::always_inline]] static V High16(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-    [[gnu::always_inline]] static V Pack16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
     [[gnu::always_inline]] static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
     [[gnu::always_inline]] static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     [[gnu::always_inline]] static V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    [[gnu::always_inline]] static V Min16(V a, V b) { return _mm_min_epi16(a, b); }
     [[gnu::always_inline]] static V Shr8(V a) { return _mm_srli_epi16(a, 8); }
-    [[gnu::always_inline]] static V Sign16(V a) { return _mm_srai_epi16(a, 15); }
+    [[gnu::always_inline]] static V Shl8(V a) { return _mm_slli_epi16(a, 8); }
+    [[gnu::always_inline]] static V Shr32By24(V a) { return _mm_srli_epi32(a, 24); }
+    [[gnu::always_inline]] static V Shl32By16(V a) { return _mm_slli_epi32(a, 16); }
     [[gnu::always_inline]] static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     [[gnu::always_inline]] static V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
+    [[gnu::always_inline]] static V And(V a, V b) { return _mm_and_si128(a, b); }
+    [[gnu::always_inline]] static V Or(V a, V b) { return _mm_or_si128(a, b); }
     // Bits of b where mask is set, of a elsewhere.
     [[gnu::always_inline]] static V Select(V mask, V b, V a)
     {
         return _mm_or_si128(_mm_and_si128(mask, b), _mm_andnot_si128(mask, a));
-    }
-    [[gnu::always_inline]] static V And(V a, V b) { return _mm_and_si128(a, b); }
-    [[gnu::always_inline]] static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
-    [[gnu::always_inline]] static V Or(V a, V b) { return _mm_or_si128(a, b); }
-    [[gnu::always_inline]] static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
-    [[gnu::always_inline]] static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    [[gnu::always_inline]] static V Shl8(V a) { return _mm_slli_epi16(a, 8); }
-    // The alphas of the pixels Low16 / High16 widen, each in its pixel's four lanes.
-    [[gnu::always_inline]] static V AlphaLow16(V v) { return AlphaToAllLanes16(Low16(v)); }
-    [[gnu::always_inline]] static V AlphaHigh16(V v) { return AlphaToAllLanes16(High16(v)); }
-    [[gnu::always_inline]] static V AlphaToAllLanes16(V v)
-    {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     }
 };
 
@@ -73,42 +61,24 @@ struct Ops
     {
         _mm256_storeu_si256(reinterpret_cast<V*>(p), v);
     }
-    [[gnu::always_inline]] static V Zero() { return _mm256_setzero_si256(); }
     [[gnu::always_inline]] static V Set16(short v) { return _mm256_set1_epi16(v); }
     [[gnu::always_inline]] static V Set32(int v) { return _mm256_set1_epi32(v); }
-    // Unpacking works within each 128-bit half, and packing undoes it the same way, so the
-    // pixel order survives the round trip.
-    [[gnu::always_inline]] static V Low16(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-    [[gnu::always_inline]] static V High16(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-    [[gnu::always_inline]] static V Pack16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
     [[gnu::always_inline]] static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     [[gnu::always_inline]] static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     [[gnu::always_inline]] static V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    [[gnu::always_inline]] static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     [[gnu::always_inline]] static V Shr8(V a) { return _mm256_srli_epi16(a, 8); }
-    [[gnu::always_inline]] static V Sign16(V a) { return _mm256_srai_epi16(a, 15); }
+    [[gnu::always_inline]] static V Shl8(V a) { return _mm256_slli_epi16(a, 8); }
+    [[gnu::always_inline]] static V Shr32By24(V a) { return _mm256_srli_epi32(a, 24); }
+    [[gnu::always_inline]] static V Shl32By16(V a) { return _mm256_slli_epi32(a, 16); }
     [[gnu::always_inline]] static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     [[gnu::always_inline]] static V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
-    // Whole bytes of b where mask bytes are set, of a elsewhere (masks here are whole bytes).
-    [[gnu::always_inline]] static V Select(V mask, V b, V a) { return _mm256_blendv_epi8(a, b, mask); }
     [[gnu::always_inline]] static V And(V a, V b) { return _mm256_and_si256(a, b); }
-    [[gnu::always_inline]] static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
     [[gnu::always_inline]] static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    [[gnu::always_inline]] static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
-    [[gnu::always_inline]] static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    [[gnu::always_inline]] static V Shl8(V a) { return _mm256_slli_epi16(a, 8); }
-    // The alphas of the pixels Low16 / High16 widen, each in its pixel's four lanes, picked
-    // straight from the packed pixels (a byte index of -1 gives 0).
-    [[gnu::always_inline]] static V AlphaLow16(V v)
+    // Bits of b where mask is set, of a elsewhere.
+    [[gnu::always_inline]] static V Select(V mask, V b, V a)
     {
-        const V pick = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, //
-                                        3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-        return _mm256_shuffle_epi8(v, pick);
-    }
-    [[gnu::always_inline]] static V AlphaHigh16(V v)
-    {
-        const V pick = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, //
-                                        11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
-        return _mm256_shuffle_epi8(v, pick);
+        return _mm256_or_si256(_mm256_and_si256(mask, b), _mm256_andnot_si256(mask, a));
     }
 };
 
