@@ -1,5 +1,6 @@
 // Without Windows there is no Windows font, no GDI glyph source and no native way; fonts
-// draw through a glyph source given with CachedFont::SetGlyphSource.
+// draw through a glyph source given with CachedFont::SetGlyphSource (the system font's is
+// FreeType's, GlyphSourceFreeTypePosix.cpp).
 #include "raster/FontPlatform.h"
 #include "raster/SystemFont.h"
 
@@ -25,9 +26,4 @@ bool RunningUnderWine()
 bool WindowsNtFamily()
 {
     return false;
-}
-
-std::unique_ptr<CachedFont> CreateSystemFont(const FontRequest&)
-{
-    return nullptr;
 }

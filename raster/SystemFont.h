@@ -17,8 +17,9 @@ struct FontRequest
 // Windows: CreateFontA(height size, width 0, escapement and orientation orientation x 10,
 // weight 700 for bold else 400, italic for style 2, no underline or strike-out, charset 0,
 // precisions 0, quality 0/3/4/5 for 0/1/2/3, pitch and family 0, face), adopted with
-// kFontOwnsGdiFont | kFontNativeAllowed. Other platforms have no system font yet and answer
-// none. None also when the font cannot be created. The caller owns the font.
+// kFontOwnsGdiFont | kFontNativeAllowed. Elsewhere a cached font over the FreeType glyph
+// source (raster/GlyphSourceFreeType.h). None when the font cannot be created. The caller
+// owns the font.
 // [editor thread]
 std::unique_ptr<CachedFont> CreateSystemFont(const FontRequest& request);
 

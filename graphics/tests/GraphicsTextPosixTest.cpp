@@ -1,4 +1,5 @@
-// Without a platform font system, text that needs a new font fails and caches nothing.
+// Text that needs a font the platform cannot make (FreeType refuses a cell height of 0)
+// fails and caches nothing.
 #include "graphics/FontCache.h"
 #include "graphics/tests/GraphicsFixtures.h"
 #include "graphics/tests/RecordingGraphics.h"
@@ -12,6 +13,7 @@ TEST(GraphicsTextPosix, AFontThatCannotBeMadeFailsTheDrawAndCachesNothing)
     FillSurface(g, 0xFFFFFFFF);
     TextStyle style;
     CopyText(style.face, sizeof style.face, "No Such System Font");
+    style.size = 0;
     const int before = FontCache::Count();
     EXPECT_FALSE(g.DrawTextInRect(style, "text", {0, 0, 100, 100}));
     Bounds b{1, 2, 3, 4};
