@@ -13,7 +13,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <wininet.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,6 +32,41 @@ int timerRate = 25;
 // Window property holding an entry field's original procedure, so that the field can
 // always reach it, even when no editor claims the field any more.
 constexpr const char* kEntryProcProperty = "GrovaneEntryProc";
+
+// A function of a system library that the editor needs only now and then (dialogs, the
+// shell, the connection state): the library is loaded for the call and let go afterwards.
+// Loading the plug-in (hosts load every plug-in they scan) thus loads only kernel32,
+// user32, gdi32 and advapi32, not these libraries and everything they pull in.
+template <class Function> class SystemCall
+{
+public:
+    SystemCall(const char* library, const char* name) : module_(LoadLibraryA(library))
+    {
+        if (module_)
+            function_ = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    ~SystemCall()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    SystemCall(const SystemCall&) = delete;
+    SystemCall& operator=(const SystemCall&) = delete;
+    // None when the library or the function is missing.
+    Function operator*() const { return function_; }
+
+private:
+    HMODULE module_;
+    Function function_ = nullptr;
+};
+
+// The signatures of those functions.
+using ConnectedStateFunction = BOOL(WINAPI*)(LPDWORD, DWORD);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+using SpecialFolderFunction = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
+using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
+using FileDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
+using ColourDialogFunction = BOOL(WINAPI*)(LPCHOOSECOLORA);
 
 HWND Hwnd(void* handle)
 {
@@ -785,10 +819,12 @@ bool GraphicsWin::LaunchURL(const char* url, const char* caption, const char* co
     if (confirmText && MessageBoxA(window_, confirmText, caption, MB_YESNO) != IDYES)
         return false;
     DWORD connection = 0;
-    if (InternetGetConnectedState(&connection, 0))
+    const SystemCall<ConnectedStateFunction> connected("wininet.dll", "InternetGetConnectedState");
+    const SystemCall<ShellExecuteFunction> shellExecute("shell32.dll", "ShellExecuteA");
+    if (*connected && *shellExecute && (*connected)(&connection, 0))
     {
-        const auto result =
-            reinterpret_cast<intptr_t>(ShellExecuteA(window_, "open", url, nullptr, nullptr, SW_SHOWNORMAL));
+        const auto result = reinterpret_cast<intptr_t>(
+            (*shellExecute)(window_, "open", url, nullptr, nullptr, SW_SHOWNORMAL));
         if (result > 32)
             return true;
     }
@@ -832,7 +868,8 @@ void GraphicsWin::DesktopFolder(TextBuffer& out)
 {
     out.Clear();
     char path[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOP, FALSE))
+    const SystemCall<SpecialFolderFunction> query("shell32.dll", "SHGetSpecialFolderPathA");
+    if (*query && (*query)(nullptr, path, CSIDL_DESKTOP, FALSE))
         out.Set(path);
 }
 
@@ -840,7 +877,8 @@ void GraphicsWin::LocalAppDataFolder(TextBuffer& out)
 {
     out.Clear();
     char path[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path)))
+    const SystemCall<FolderPathFunction> query("shell32.dll", "SHGetFolderPathA");
+    if (*query && SUCCEEDED((*query)(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path)))
         out.Set(path);
 }
 
@@ -895,18 +933,11 @@ void GraphicsWin::AskForFile(TextBuffer& out, int action, TextBuffer& folder, co
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof file;
     dialog.lpstrInitialDir = folder.Empty() ? nullptr : folder.Get();
-    BOOL chosen;
-    if (action == 1)
-    {
-        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-        chosen = GetSaveFileNameA(&dialog);
-    }
-    else
-    {
-        dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        chosen = GetOpenFileNameA(&dialog);
-    }
-    if (!chosen)
+    dialog.Flags =
+        action == 1 ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    const SystemCall<FileDialogFunction> ask("comdlg32.dll",
+                                             action == 1 ? "GetSaveFileNameA" : "GetOpenFileNameA");
+    if (!*ask || !(*ask)(&dialog))
     {
         out.Clear();
         return;
@@ -934,7 +965,8 @@ bool GraphicsWin::ChooseColour(ColourRGBA& colour, const char* prompt)
     dialog.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK | CC_SOLIDCOLOR | CC_ANYCOLOR;
     dialog.lCustData = reinterpret_cast<LPARAM>(prompt);
     dialog.lpfnHook = ColourDialogHook;
-    if (!ChooseColorA(&dialog))
+    const SystemCall<ColourDialogFunction> choose("comdlg32.dll", "ChooseColorA");
+    if (!*choose || !(*choose)(&dialog))
         return false;
     colour.R = GetRValue(dialog.rgbResult);
     colour.G = GetGValue(dialog.rgbResult);
