@@ -35,11 +35,6 @@ struct Ops
     [[gnu::always_inline]] static V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
     [[gnu::always_inline]] static V And(V a, V b) { return _mm_and_si128(a, b); }
     [[gnu::always_inline]] static V Or(V a, V b) { return _mm_or_si128(a, b); }
-    // Bits of b where mask is set, of a elsewhere.
-    [[gnu::always_inline]] static V Select(V mask, V b, V a)
-    {
-        return _mm_or_si128(_mm_and_si128(mask, b), _mm_andnot_si128(mask, a));
-    }
 };
 
 #include "raster/BlendRowsKernel.inc"
@@ -75,11 +70,6 @@ struct Ops
     [[gnu::always_inline]] static V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
     [[gnu::always_inline]] static V And(V a, V b) { return _mm256_and_si256(a, b); }
     [[gnu::always_inline]] static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    // Bits of b where mask is set, of a elsewhere.
-    [[gnu::always_inline]] static V Select(V mask, V b, V a)
-    {
-        return _mm256_or_si256(_mm256_and_si256(mask, b), _mm256_andnot_si256(mask, a));
-    }
 };
 
 #include "raster/BlendRowsKernel.inc"
