@@ -1,0 +1,114 @@
+#pragma once
+// GraphicsX11: the editor's X11 window. A child window of the host's window (the X window
+// id handed to AttachToParent) shows the core's surface; every dirty rectangle reaches the
+// screen as one XPutImage of that region of the surface.
+//
+// Threads: the window lives on a Display connection of the editor's own, and a thread of
+// the editor's own (started by AttachToParent, joined by DetachWindow) reads its events,
+// runs the redraw timer at the editor's frame rate and does all drawing. No Xlib call
+// ever touches the host's connection, so nothing here needs the host's X lock or its
+// idle calls (many Linux hosts send effEditIdle rarely or never). While the window is
+// open that thread is the editor thread of the core: mouse, key and timer work run there.
+// AttachToParent, DetachWindow and the destructor are called by the host's UI thread; they
+// start and join the thread, so no two threads use the connection at once. Other host
+// threads reach the core only through SetControlsFromParam, which only stores values.
+//
+// Services: the text entry is drawn and edited inside the editor (X11 has no native edit
+// field); popup menus are a plain list window of our own; LaunchURL runs xdg-open; the
+// folders come from /proc/self/exe, the library's own path and the XDG variables. Message
+// boxes, file and colour dialogs have no fitting X11 form and answer as cancelled.
+
+#include "graphics/Graphics.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+struct _XDisplay;
+union _XEvent;
+
+class GraphicsX11 : public Graphics
+{
+public:
+    // Room of the text the entry holds, terminator included (as the Windows field's).
+    static constexpr int kEntryTextSize = 32;
+
+    // plug is borrowed.
+    GraphicsX11(PluginBase* plug, int width, int height, int frameRate);
+    ~GraphicsX11() override;
+
+    // ---- The window operations of Graphics. [editor thread]
+    bool PaintRegion(const Bounds& bounds) override;
+    void CancelTextEntry() override;
+    int ShowMessageBox(const char* text, const char* caption, int type) override;
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const Bounds& bounds) override;
+    void OpenTextEntry(Control* control, const TextStyle& style, const Bounds& bounds, const char* text,
+                       PluginParam* param) override;
+    void ExecutableFolder(TextBuffer& out) override;
+    void ModuleFolder(TextBuffer& out) override;
+    void DesktopFolder(TextBuffer& out) override;
+    void LocalAppDataFolder(TextBuffer& out) override;
+    void AskForFile(TextBuffer& out, int action, TextBuffer& folder, const char* extensions) override;
+    bool ChooseColour(ColourRGBA& colour, const char* prompt) override;
+    bool LaunchURL(const char* url, const char* caption, const char* confirmText,
+                   const char* errorText) override;
+    // parentWindow is an X window id (not a pointer). Answers none when there is no display
+    // or the parent is not a window; attaching again while attached makes the window anew.
+    // [host UI thread]
+    void* AttachToParent(void* parentWindow) override;
+    // Stops the editor's thread, destroys the window and closes the connection.
+    // [host UI thread]
+    void DetachWindow() override;
+    // The editor window's X id as a pointer-sized value, or none.
+    void* NativeWindow() override;
+    void SpareWindowHook() override;
+    // A PNG embedded in the library at build time (GraphicsX11Resources.h) when name ends
+    // in ".png" (any case); else none.
+    RasterBitmap* LoadImageResource(int resourceId, const char* name) override;
+
+    // ---- Inspection (tests and tools). [editor thread, or any thread while detached]
+    bool EntryOpen() const { return entryControl_ != nullptr; }
+    const char* EntryText() const { return entryText_; }
+    // Editor windows open in this process (this library). [any thread]
+    static int OpenWindowCount();
+    // Maps an X keysym to a KeyCode, or -1 when controls get no code for it.
+    static int KeyCodeFor(unsigned long keysym);
+    // Applies text as typed into an entry for param / control, as Return in the entry does.
+    // [editor thread]
+    static void ApplyEntryText(Control* control, PluginParam* param, const char* text);
+    // Whether the entry for param accepts the typed character c (digits and signs for
+    // whole-number, enumerated and on/off parameters, a point as well for real ones).
+    static bool EntryAccepts(const PluginParam* param, char c);
+
+private:
+    void Run();
+    void HandleEvent(_XEvent& event);
+    void Tick();
+    void EntryKey(_XEvent& event);
+    void EndEntry(bool redraw);
+    // Draws the entry box into the surface (background, text, caret).
+    void DrawEntry();
+    void RedrawAll();
+
+    _XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    unsigned long parent_ = 0;
+    void* gc_ = nullptr;
+    int depth_ = 0;
+    void* visual_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    int wakePipe_[2] = {-1, -1};
+    // Double clicks: time (ms) and place of the last left press.
+    unsigned long lastPressTime_ = 0;
+    int lastPressX_ = -100;
+    int lastPressY_ = -100;
+    // Text entry.
+    Control* entryControl_ = nullptr;
+    PluginParam* entryParam_ = nullptr;
+    TextStyle entryStyle_;
+    Bounds entryBounds_;
+    char entryText_[kEntryTextSize] = {};
+    int entryLimit_ = 0;
+    bool entrySelected_ = false; // the whole text is selected: typing replaces it
+};
