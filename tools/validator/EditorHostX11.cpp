@@ -2,9 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -56,6 +59,64 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } while (std::chrono::steady_clock::now() < end);
     }
+    // Input goes through the X server (XTest), as a person's would arrive: the pointer is
+    // moved to the point and the server hands the events to whatever window lies there or
+    // has the keyboard focus.
+    bool Send(const InputStep& step, std::string& whyNot) override
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor))
+            return whyNot = "the X server has no XTEST extension", false;
+        switch (step.kind)
+        {
+        case InputStep::kClick:
+        case InputStep::kRightClick:
+            MoveTo(step.x, step.y);
+            Button(step.kind == InputStep::kClick ? 1 : 3);
+            break;
+        case InputStep::kDoubleClick:
+            MoveTo(step.x, step.y);
+            Button(1);
+            Button(1);
+            break;
+        case InputStep::kDrag:
+        {
+            MoveTo(step.x, step.y);
+            XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+            Settle();
+            // In steps of at most 4 pixels, so that the editor sees a drag rather than a jump.
+            const int steps =
+                std::max(1, std::max(std::abs(step.x1 - step.x), std::abs(step.y1 - step.y)) / 4);
+            for (int i = 1; i <= steps; ++i)
+                MoveTo(step.x + (step.x1 - step.x) * i / steps, step.y + (step.y1 - step.y) * i / steps);
+            XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+            Settle();
+            break;
+        }
+        case InputStep::kWheel:
+            MoveTo(step.x, step.y);
+            // Buttons 4 and 5 are the wheel turned away from and towards the user.
+            for (int i = 0; i < std::abs(step.amount); ++i)
+                Button(step.amount > 0 ? 4 : 5);
+            break;
+        case InputStep::kKey:
+        {
+            const KeySym keysym = KeysymOfVirtualKey(step.key);
+            if (keysym == NoSymbol || !Key(keysym))
+                return whyNot = "no key on this keyboard for " + step.text, false;
+            break;
+        }
+        case InputStep::kType:
+            for (const char c : step.text)
+                if (!Key(static_cast<KeySym>(static_cast<unsigned char>(c))))
+                    return whyNot = std::string("no key on this keyboard types '") + c + "'", false;
+            break;
+        case InputStep::kWait:
+            break;
+        }
+        return true;
+    }
+
     UiResources Resources() override
     {
         XSync(display_, False);
@@ -96,6 +157,87 @@ public:
     }
 
 private:
+    // Lets the server deliver what was sent before the next event is made.
+    void Settle()
+    {
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // Moves the pointer to (x, y) of the parent window.
+    void MoveTo(int x, int y)
+    {
+        int rootX = x, rootY = y;
+        Window child = 0;
+        XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+        Settle();
+    }
+
+    void Button(unsigned button)
+    {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        Settle();
+    }
+
+    // Presses and releases the key that makes keysym, with Shift when the keysym is the
+    // key's second one. False when no key makes it.
+    bool Key(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, keysym);
+        if (code == 0)
+            return false;
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(display_, code, 1, &perCode);
+        const bool shifted = syms && perCode > 1 && syms[0] != keysym && syms[1] == keysym;
+        if (syms)
+            XFree(syms);
+        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+        if (shifted && shift)
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted && shift)
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        Settle();
+        return true;
+    }
+
+    // The keysym of a Windows virtual-key code as the input script names keys.
+    static KeySym KeysymOfVirtualKey(int key)
+    {
+        if (key >= 'A' && key <= 'Z')
+            return XK_a + (key - 'A');
+        if (key >= '0' && key <= '9')
+            return XK_0 + (key - '0');
+        if (key >= 0x70 && key <= 0x7B)
+            return XK_F1 + (key - 0x70);
+        switch (key)
+        {
+        case 0x20:
+            return XK_space;
+        case 0x0D:
+            return XK_Return;
+        case 0x1B:
+            return XK_Escape;
+        case 0x09:
+            return XK_Tab;
+        case 0x08:
+            return XK_BackSpace;
+        case 0x26:
+            return XK_Up;
+        case 0x28:
+            return XK_Down;
+        case 0x25:
+            return XK_Left;
+        case 0x27:
+            return XK_Right;
+        default:
+            return NoSymbol;
+        }
+    }
+
     // Bits below an 8-bit channel mask.
     static int Shift(unsigned long mask)
     {
