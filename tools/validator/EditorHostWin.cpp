@@ -270,9 +270,17 @@ std::unique_ptr<EditorHost> EditorHost::Create(int width, int height, std::strin
     }
     RECT frame{0, 0, width, height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExW(0, kClassName, L"grovane-validate editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    // Under Wine on a busy machine the first window of a process is now and then refused
+    // (error 1400); the creation is tried again a little later before giving up.
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 3 && window == nullptr; ++attempt)
+    {
+        if (attempt > 0)
+            Sleep(100);
+        window = CreateWindowExW(0, kClassName, L"grovane-validate editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                 frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    }
     if (window == nullptr)
     {
         whyNot = "cannot create a window (error " + std::to_string(GetLastError()) + ")";
