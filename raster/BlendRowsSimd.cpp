@@ -40,8 +40,13 @@ struct Ops
 #include "raster/BlendRowsKernel.inc"
 } // namespace blend_sse2
 
+// Every function of the AVX2 form is compiled for AVX2 (clang and GCC spell it differently).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace blend_avx2
 {
 struct Ops
@@ -74,7 +79,11 @@ struct Ops
 
 #include "raster/BlendRowsKernel.inc"
 } // namespace blend_avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const BlendRowKernels kSse2BlendKernels{"SSE2", blend_sse2::SourceAlphaCopyRow, blend_sse2::WeightedCopyRow,
                                         blend_sse2::WeightedFillRow};
