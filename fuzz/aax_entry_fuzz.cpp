@@ -6,6 +6,7 @@
 // and no render may write past the frames the host asked for.
 
 #include "effect/Grovane.h"
+#include "fuzz/FuzzBytes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,41 +18,6 @@
 
 namespace
 {
-
-class Bytes
-{
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(U8()) << (8 * i);
-        return v;
-    }
-    double F64()
-    {
-        uint64_t bits = U32();
-        bits |= static_cast<uint64_t>(U32()) << 32;
-        double d;
-        std::memcpy(&d, &bits, 8);
-        return d;
-    }
-    std::vector<uint8_t> Take(size_t n)
-    {
-        n = std::min(n, size_ - std::min(pos_, size_));
-        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 void Fail(const char* what, int index)
 {
@@ -119,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
-    Bytes in(data, size);
+    FuzzBytes in(data, size);
     Controller controller;
     Automation automation;
     auto* plug = new Grovane(nullptr);

@@ -8,6 +8,7 @@
 #include "core/PluginParam.h"
 #include "formats/rtas/PluginProcess.h"
 #include "formats/rtas/PluginRTAS.h"
+#include "fuzz/FuzzBytes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,33 +19,6 @@
 
 namespace
 {
-
-class Bytes
-{
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int32_t I32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(U8()) << (8 * i);
-        return static_cast<int32_t>(v);
-    }
-    std::vector<uint8_t> Take(size_t n)
-    {
-        const size_t count = std::min(n, size_ - std::min(pos_, size_));
-        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + count);
-        pos_ += count;
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 void Fail(const char* what, int index)
 {
@@ -78,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
-    Bytes in(data, size);
+    FuzzBytes in(data, size);
     PluginProcessRTAS process(kGrvn);
     process.SetUp(in.U8() & 1 ? 2 : 1, 2, 44100, 1);
     process.EffectInit();

@@ -5,6 +5,7 @@
 // a finite number within its range.
 
 #include "effect/Grovane.h"
+#include "fuzz/FuzzBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,42 +17,6 @@
 
 namespace
 {
-
-class Bytes
-{
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t U8() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int32_t I32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(U8()) << (8 * i);
-        return static_cast<int32_t>(v);
-    }
-    float F32()
-    {
-        const int32_t bits = I32();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    // Small signed numbers most of the time, any 32-bit value sometimes.
-    int32_t Index() { return (U8() & 0x80) ? I32() : static_cast<int32_t>(U8() % 12) - 2; }
-    std::vector<uint8_t> Take(size_t n)
-    {
-        n = std::min(n, size_ - pos_);
-        std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 VstIntPtr VSTCALLBACK Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* data, float)
 {
@@ -92,7 +57,7 @@ void CheckParameters(PluginVST* plug)
     }
 }
 
-void Dispatch(AEffect* effect, Bytes& in, int& announcedBlock)
+void Dispatch(AEffect* effect, FuzzBytes& in, int& announcedBlock)
 {
     const VstInt32 opcode = in.U8() % 80;
     if (opcode == effClose)
@@ -179,7 +144,7 @@ void Dispatch(AEffect* effect, Bytes& in, int& announcedBlock)
     effect->dispatcher(effect, opcode, index, value, data, opt);
 }
 
-void Process(AEffect* effect, Bytes& in, int announcedBlock, int kind)
+void Process(AEffect* effect, FuzzBytes& in, int announcedBlock, int kind)
 {
     const int frames =
         static_cast<int>(in.U8() % 17) * announcedBlock / 4 + static_cast<int>(in.U8() % 3) - 1;
@@ -220,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!effect)
         return 0;
     PluginVST* plug = PluginVST::FromEffect(effect);
-    Bytes in(data, size);
+    FuzzBytes in(data, size);
     int announcedBlock = 512;
     for (int step = 0; step < 64 && !in.Empty(); ++step)
     {
