@@ -11,7 +11,7 @@ packages=(
   libpng-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   dpf-plugins-vst libx11-dev x11-utils python3-cairo
-  libfreetype-dev libfontconfig-dev libxext-dev libxtst-dev
+  libfreetype-dev libfontconfig-dev libxext-dev libxtst-dev libxres-dev
 )
 
 missing=()
