@@ -73,14 +73,22 @@ HWND Hwnd(void* handle)
     return static_cast<HWND>(handle);
 }
 
-MouseState ModsFromFlags(WPARAM flags)
+// Host key codes of the RTAS host's key map: option (the alt flag), and control with
+// command, which together make a click the host's.
+constexpr int kHostKeyOption = 0x3A;
+constexpr int kHostKeyControl = 0x3B;
+constexpr int kHostKeyCommand = 0x37;
+
+// hostKeyDown: the host's key map when the editor has one (the alt flag comes from it
+// instead of the Alt key), else none.
+MouseState ModsFromFlags(WPARAM flags, bool (*hostKeyDown)(int) = nullptr)
 {
     MouseState mods;
     mods.left = (flags & MK_LBUTTON) != 0;
     mods.right = (flags & MK_RBUTTON) != 0;
     mods.shift = (flags & MK_SHIFT) != 0;
     mods.control = (flags & MK_CONTROL) != 0;
-    mods.alt = GetKeyState(VK_MENU) < 0;
+    mods.alt = hostKeyDown ? hostKeyDown(kHostKeyOption) : GetKeyState(VK_MENU) < 0;
     return mods;
 }
 
@@ -382,6 +390,10 @@ void GraphicsWin::SpareWindowHook()
 intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     HWND window = window_;
+    // The entry field asks for its colours while it has the focus too: they are answered
+    // before the focused entry diverts the editor's messages.
+    if (message == WM_CTLCOLOREDIT)
+        return EntryColours(wParam);
     if (entryWindow_ && entryState_ == kEntryFocused)
     {
         if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)
@@ -435,22 +447,9 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
             return DefWindowProcA(window, message, wParam, lParam);
         Tick();
         return 0;
-    case WM_CTLCOLOREDIT:
-    {
-        if (!entryControl_)
-            return 0;
-        auto dc = reinterpret_cast<HDC>(wParam);
-        const TextStyle& style = entryControl_->Style();
-        const COLORREF background = style.entryBackground.ToColourRef();
-        SetBkColor(dc, background);
-        SetDCBrushColor(dc, background);
-        SetTextColor(dc, style.entryText.ToColourRef());
-        SetBkMode(dc, OPAQUE);
-        return reinterpret_cast<intptr_t>(GetStockObject(DC_BRUSH));
-    }
     case WM_MOUSEMOVE:
         if ((wParam & (MK_LBUTTON | MK_RBUTTON)) && GetCapture() == window && !entryWindow_)
-            HandleMouseDrag(x, y, ModsFromFlags(wParam));
+            HandleMouseDrag(x, y, ModsFromFlags(wParam, hostKeyDown));
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -467,15 +466,39 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
         }
         SetFocus(window);
         ::SetCapture(window);
-        HandleMouseDown(x, y, ModsFromFlags(wParam));
+        if (hostKeyDown && hostKeyDown(kHostKeyControl) && hostKeyDown(kHostKeyCommand))
+        {
+            // The host's modifier click: the host learns the parameter under the mouse
+            // and gets the click in its root window's client coordinates.
+            HWND root = GetAncestor(window, GA_ROOT);
+            RECT r;
+            GetWindowRect(window, &r);
+            POINT corner{r.left, r.top};
+            ScreenToClient(root, &corner);
+            const int16_t clickX = static_cast<int16_t>(x);
+            const int16_t clickY = static_cast<int16_t>(y);
+            if (RecordParamUnderMouse(clickX, clickY) >= 0)
+            {
+                const auto low = static_cast<uint16_t>(clickX + corner.x);
+                const auto high = static_cast<uint16_t>(clickY + corner.y);
+                SendMessageA(root, message, wParam, static_cast<LPARAM>(MAKELONG(low, high)));
+            }
+            return 0;
+        }
+        HandleMouseDown(x, y, ModsFromFlags(wParam, hostKeyDown));
         return 0;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        if (hostKeyDown)
+            return SendMessageA(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         ::ReleaseCapture();
-        HandleMouseUp(x, y, ModsFromFlags(wParam));
+        HandleMouseUp(x, y, ModsFromFlags(wParam, hostKeyDown));
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (HandleDoubleClick(x, y, ModsFromFlags(wParam)))
+        if (HandleDoubleClick(x, y, ModsFromFlags(wParam, hostKeyDown)))
             ::SetCapture(window);
         return 0;
     case WM_MOUSEWHEEL:
@@ -488,7 +511,7 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
         RECT r;
         GetWindowRect(window, &r);
         const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        HandleWheel(x - r.left, y - r.top, ModsFromFlags(GET_KEYSTATE_WPARAM(wParam)), notches);
+        HandleWheel(x - r.left, y - r.top, ModsFromFlags(GET_KEYSTATE_WPARAM(wParam), hostKeyDown), notches);
         return 0;
     }
     case WM_NCDESTROY:
@@ -498,6 +521,20 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+intptr_t GraphicsWin::EntryColours(uintptr_t deviceContext)
+{
+    if (!entryControl_)
+        return 0;
+    auto dc = reinterpret_cast<HDC>(deviceContext);
+    const TextStyle& style = entryControl_->Style();
+    const COLORREF background = style.entryBackground.ToColourRef();
+    SetBkColor(dc, background);
+    SetDCBrushColor(dc, background);
+    SetTextColor(dc, style.entryText.ToColourRef());
+    SetBkMode(dc, OPAQUE);
+    return reinterpret_cast<intptr_t>(GetStockObject(DC_BRUSH));
 }
 
 void GraphicsWin::Tick()

@@ -97,6 +97,9 @@ private:
     intptr_t HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     intptr_t HandleEntryMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void Tick();
+    // WM_CTLCOLOREDIT: the entry's background and text colours from its control's style;
+    // answers the brush, or 0 without an entry.
+    intptr_t EntryColours(uintptr_t deviceContext);
     // Restores the entry's procedure, destroys it and its font, clears every entry field.
     void EndEntry();
     // Reads the field's text (bounded, terminated) and hands it to the control.

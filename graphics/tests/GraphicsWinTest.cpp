@@ -748,3 +748,57 @@ TEST_F(EditorInHost, TheCursorComesBackWhereItWasHidden)
     EXPECT_EQ(at.x, 70);
     EXPECT_EQ(at.y, 80);
 }
+
+TEST_F(EditorInHost, TheEntryFieldTakesTheColoursOfTheControlsStyle)
+{
+    knob->Style().entryBackground = {255, 10, 20, 30};
+    knob->Style().entryText = {255, 200, 150, 100};
+    HWND field = OpenEntry(0);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(editor->EntryStateNow(), GraphicsWin::kEntryFocused); // also while it has the focus
+    HDC dc = GetDC(field);
+    const LRESULT brush =
+        SendMessageA(window, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH)));
+    EXPECT_EQ(GetBkColor(dc), RGB(10, 20, 30));
+    EXPECT_EQ(GetDCBrushColor(dc), RGB(10, 20, 30));
+    EXPECT_EQ(GetTextColor(dc), RGB(200, 150, 100));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    ReleaseDC(field, dc);
+    editor->CancelTextEntry();
+    Tick(*editor);
+    // Without an entry the editor leaves the colours alone.
+    EXPECT_EQ(SendMessageA(window, WM_CTLCOLOREDIT, 0, 0), 0);
+}
+
+namespace
+{
+
+HWND boxOwner = nullptr;
+
+void CALLBACK NoteOwnerAndClose(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = FindWindowA("#32770", "Grovane");
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    boxOwner = GetWindow(box, GW_OWNER);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+} // namespace
+
+TEST_F(EditorInHost, MessageBoxesBelongToTheHostsTopLevelWindow)
+{
+    boxOwner = nullptr;
+    SetTimer(nullptr, 0, 100, NoteOwnerAndClose);
+    EXPECT_EQ(editor->ShowMessageBox("Saved.", "Grovane", MB_OK), IDOK);
+    EXPECT_EQ(boxOwner, host.window);
+    // With the window closed the host's window is still known (by its class, if it had to
+    // be found again).
+    editor->DetachWindow();
+    boxOwner = nullptr;
+    SetTimer(nullptr, 0, 100, NoteOwnerAndClose);
+    EXPECT_EQ(editor->ShowMessageBox("Saved.", "Grovane", MB_OK), IDOK);
+    EXPECT_EQ(boxOwner, host.window);
+}
