@@ -5,6 +5,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
@@ -79,6 +81,11 @@ public:
             library_ = nullptr;
             return false;
         }
+        // The classic TrueType hinting of Windows (interpreter 35, hinting both directions
+        // and rounding advances as GDI does) rather than FreeType's default vertical-only
+        // hinting: stems, advances and spaces then come out as on Windows.
+        FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
+        FT_Property_Set(library_, "truetype", "interpreter-version", &interpreter);
         if (FT_New_Face(library_, file.path.c_str(), file.index, &face_) != 0)
         {
             face_ = nullptr;
@@ -124,7 +131,11 @@ public:
             return true; // no glyph for this character: renders to nothing
         const FT_GlyphSlot slot = face_->glyph;
         const FT_Bitmap& ink = slot->bitmap;
-        const int advance = std::clamp(static_cast<int>((slot->advance.x + 32) >> 6), 0, maxExtent);
+        // The advance is the outline's own width rounded to whole pixels (16.16 fixed
+        // point), not the hinted one: the hinter widens narrow glyphs ('.', '1') by a
+        // pixel where GDI keeps their design width.
+        const int advance =
+            std::clamp(static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16), 0, maxExtent);
 
         // The cell: as wide as the advance, widened to hold ink that reaches past it; ink
         // left of the pen is cut, as GDI cuts it at the cell's left edge.

@@ -37,7 +37,8 @@ TEST(CachedFontFreeType, ArialResolvesToLiberationSans)
 
 // Liberation Sans is metric-compatible with Arial: at a cell height of 100 pixels the em is
 // 100 * 2048 / 2288 = 89.5 pixels; 'm' advances 1706/2048 em (74.6, whole pixels: 75) and
-// 'i' 455/2048 em (19.9: 20). A substitute such as DejaVu Sans would give 84 and 24.
+// 'i' 455/2048 em (19.9: 20). A substitute such as DejaVu Sans would give 84 and 24; the
+// hinted advance of 'm' (76) would give 760.
 TEST(CachedFontFreeType, ArialAdvancesAreLiberationSansAdvances)
 {
     auto font = Font("Arial", 100);
