@@ -2,6 +2,17 @@
 
 #include <cstring>
 
+AAX_Result AAX_CPluginParameters::QueryInterface(const AAX_GUID& iid, void** out)
+{
+    if (out && iid == kIIDPluginParameters)
+    {
+        *out = this;
+        AddRef();
+        return kAAXSuccess;
+    }
+    return AAX_CEffectParameters::QueryInterface(iid, out);
+}
+
 AAX_Result AAX_CPluginParameters::ResetFieldData(int32_t field, void* data, uint32_t size)
 {
     if (field != kFieldPrivate)

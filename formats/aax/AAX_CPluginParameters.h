@@ -8,9 +8,17 @@
 
 #include <cmath>
 
+// Asked of an effect-parameters object by this library's own editor object: answered
+// (with a reference) only by an AAX_CPluginParameters, with its address. Lets the editor
+// reach the plug-in behind an interface the host handed over without trusting a cast.
+inline constexpr AAX_GUID kIIDPluginParameters = {
+    0x47527601, 0x0101, 0x4E41, {0x8A, 0x58, 0x54, 0x73, 0x79, 0x61, 0x01, 0x01}};
+
 class AAX_CPluginParameters : public AAX_CEffectParameters
 {
 public:
+    // The library's interfaces, and kIIDPluginParameters (out: AAX_CPluginParameters*).
+    AAX_Result QueryInterface(const AAX_GUID& iid, void** out) override;
     // kFieldPrivate: writes this object's address into the block (at least a pointer's
     // size, else kAAXErrorNullObject); other fields: zeroes the block.
     AAX_Result ResetFieldData(int32_t field, void* data, uint32_t size) override;

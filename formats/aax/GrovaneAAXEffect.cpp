@@ -2,6 +2,7 @@
 
 #include "effect/Grovane.h"
 #include "formats/aax/AAXDescription.h"
+#include "formats/aax/AAX_CEffectGUI_Plugin.h"
 
 namespace
 {
@@ -22,10 +23,18 @@ AAX_IEffectParameters* CreateEffectParameters()
     }
 }
 
-// The editor factory. The AAX editor view does not exist yet: no editor object.
-IACFUnknown* CreateEffectGUI()
+// The editor factory: one new editor object, which borrows the editor of the instance it
+// is initialised with.
+AAX_IEffectGUI* CreateEffectGUI()
 {
-    return nullptr;
+    try
+    {
+        return CreateEffectGUIPlugin();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 } // namespace

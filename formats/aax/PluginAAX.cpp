@@ -418,12 +418,13 @@ void PluginAAX::HostTransport(TransportInfo* info)
 
 void PluginAAX::ResizeEditor(int width, int height)
 {
-    if (!Editor() || !hostViewContainer_)
+    Graphics* editor = Editor();
+    if (!editor || !editor->hostViewContainer)
         return;
     AAX_Point size;
     size.vert = static_cast<float>(height);
     size.horz = static_cast<float>(width);
-    hostViewContainer_->SetViewSize(size);
+    static_cast<AAX_IViewContainer*>(editor->hostViewContainer)->SetViewSize(size);
     EditorResized();
 }
 

@@ -74,13 +74,14 @@ public:
     double HostTempo() override;
     void HostTimeSignature(int* numerator, int* denominator) override;
     void HostTransport(TransportInfo* info) override;
+    // Asks the host's view container that the editor view was placed in (the editor's
+    // hostViewContainer, set by AAX_CEffectGUI_Plugin) for the new size, then tells the
+    // core. Nothing without an editor or before a container was set.
     void ResizeEditor(int width, int height) override;
     void SetLatencySamples(int frames) override;
     bool SendMidiToHost(const MidiEvent* event) override;
     void MarkStateChanged() override;
 
-    // The host's container of the editor view, set by the editor view (borrowed).
-    void SetHostViewContainer(AAX_IViewContainer* container) { hostViewContainer_ = container; }
     // The identifier of core parameter index, or none.
     const char* ParamIdentifier(int index) const;
     int32_t ChangeCount() const { return changeCounter.load(); }
@@ -100,7 +101,6 @@ private:
     // Borrowed from the render context; none before the first render call.
     AAX_ITransport* hostTransport = nullptr;
     OwnedPtrList<TextBuffer> paramIdentifiers;
-    AAX_IViewContainer* hostViewContainer_ = nullptr;
     // Host buffer lists offset into a long block, one entry per slot, sized once.
     GrowBuffer<float*> sliceIn_;
     GrowBuffer<float*> sliceOut_;

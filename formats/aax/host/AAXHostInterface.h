@@ -35,8 +35,19 @@
 // AAX_IEffectParameters::ResetFieldData. The render procedure takes an array of context
 // pointers and its end.
 //
+// Editor. Procedure 1 makes the editor object (AAX_IEffectGUI, one reference). On its
+// main (user-interface) thread the host calls: Initialize with the instance's controller,
+// its effect-parameters object and a transport; SetViewContainer with a container whose
+// native window the plug-in opens its view in; GetViewSize at any time after that;
+// SetViewContainer(none) to close the view (a container can be set and removed again any
+// number of times); Uninitialize and Release. The editor object keeps a reference to the
+// effect-parameters object from Initialize to Uninitialize, so an instance outlives its
+// open editor; a host may therefore release the two in either order. Uninitialize, and
+// the last Release, close a view that is still open.
+//
 // Units: sample rate in Hz; block lengths in frames; normalized parameter values 0..1;
-// transport positions in ticks (kTicksPerQuarterNote per quarter note) or samples.
+// transport positions in ticks (kTicksPerQuarterNote per quarter note) or samples; view
+// sizes and points in pixels.
 
 #include <cstdint>
 
@@ -96,6 +107,9 @@ inline constexpr AAX_GUID kIIDCollection = {
 // An effect-parameters object.
 inline constexpr AAX_GUID kIIDEffectParameters = {
     0x47527601, 0x0002, 0x4E41, {0x8A, 0x58, 0x54, 0x73, 0x79, 0x61, 0x00, 0x02}};
+// An editor object.
+inline constexpr AAX_GUID kIIDEffectGUI = {
+    0x47527601, 0x0003, 0x4E41, {0x8A, 0x58, 0x54, 0x73, 0x79, 0x61, 0x00, 0x03}};
 inline constexpr AAX_GUID kIIDUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -302,11 +316,17 @@ struct AAX_Point
     float horz;
 };
 
-// The host's container of the editor view.
+// The host's container of the editor view. [host main thread; borrowed by the editor
+// object from SetViewContainer until the host passes another container or none, or
+// Uninitialize]
 class AAX_IViewContainer
 {
 public:
+    // The plug-in asks for a new size of its view (vert = height, horz = width).
     virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
+    // The window the view opens in: an HWND on Windows, an X11 window id elsewhere; none
+    // when the container has no window (then no view is opened).
+    virtual void* GetNativeWindow() = 0;
 
 protected:
     ~AAX_IViewContainer() = default;
@@ -368,9 +388,52 @@ protected:
     ~AAX_IEffectParameters() = default;
 };
 
-// Factories registered under procedure IDs 0 and 1: a new object with one reference.
+// An area of the view in pixels.
+struct AAX_Rect
+{
+    float top;
+    float left;
+    float width;
+    float height;
+};
+
+// The editor object of one instance. [host main thread]
+class AAX_IEffectGUI : public IACFUnknown
+{
+public:
+    // Borrows controller and transport (either may be none) until Uninitialize, asks
+    // effectParameters for kIIDEffectParameters and keeps that reference until
+    // Uninitialize, then makes the view's contents. kAAXErrorNullObject when
+    // effectParameters gives no effect-parameters interface (the editor then shows
+    // nothing). A second Initialize first undoes the first.
+    virtual AAX_Result Initialize(AAX_IController* controller, IACFUnknown* effectParameters,
+                                  AAX_ITransport* transport) = 0;
+    // Closes an open view, drops the effect-parameters reference, forgets the rest.
+    virtual AAX_Result Uninitialize() = 0;
+    // A container: opens the view in its native window (again, when one was already set)
+    // and then has every parameter reported to the view. None: closes the view.
+    virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+    // The view's size (vert = height, horz = width); without a view size is not written.
+    virtual AAX_Result GetViewSize(AAX_Point* size) = 0;
+    // Host-driven drawing, timer and parameter notifications; a view that draws in its
+    // own window ignores them.
+    virtual AAX_Result Draw(const AAX_Rect* area) = 0;
+    virtual AAX_Result TimerWakeup() = 0;
+    virtual AAX_Result ParameterUpdated(const char* id) = 0;
+    // Mouse events the host forwards (view pixels; modifiers: bit 0 shift, 1 control,
+    // 2 alt). kAAXErrorUnimplemented: the view's own window takes the mouse.
+    virtual AAX_Result MouseDown(const AAX_Point& at, uint32_t modifiers) = 0;
+    virtual AAX_Result MouseDrag(const AAX_Point& at, uint32_t modifiers) = 0;
+    virtual AAX_Result MouseUp(const AAX_Point& at, uint32_t modifiers) = 0;
+
+protected:
+    ~AAX_IEffectGUI() = default;
+};
+
+// Factories registered under procedure IDs 0 and 1: a new object with one reference, or
+// none when it cannot be made.
 using AAX_CreateEffectParametersProc = AAX_IEffectParameters* (*)();
-using AAX_CreateEffectGUIProc = IACFUnknown* (*)();
+using AAX_CreateEffectGUIProc = AAX_IEffectGUI* (*)();
 
 // The exports' types and names.
 using ACFRegisterPluginProc = AAX_Result(ACF_CALL*)(IACFUnknown* hostUnknown, IACFUnknown** pluginDefinition);

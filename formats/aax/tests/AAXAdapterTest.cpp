@@ -4,6 +4,7 @@
 #include "AAXTestHost.h"
 #include "effect/Grovane.h"
 #include "formats/aax/AAXDescription.h"
+#include "graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -568,30 +569,16 @@ TEST_F(AAXAdapter, LatencyStateAndEditorSize)
     plug->MarkStateChanged();
     EXPECT_EQ(Changes(), before + 1);
 
-    // The view container is asked for the new size only when there is an editor.
-    struct Container : AAX_IViewContainer
-    {
-        AAX_Result SetViewSize(const AAX_Point& size) override
-        {
-            sizes.push_back(size);
-            return kAAXSuccess;
-        }
-        std::vector<AAX_Point> sizes;
-    } container;
+    // The view container the editor names is asked for the new size.
+    HostViewContainer container;
     plug->ResizeEditor(300, 200); // no container: nothing to ask
-    plug->SetHostViewContainer(&container);
+    ASSERT_NE(plug->Editor(), nullptr);
+    plug->Editor()->hostViewContainer = &container;
     plug->ResizeEditor(300, 200);
-    if (plug->Editor())
-    {
-        ASSERT_EQ(container.sizes.size(), 1u);
-        EXPECT_EQ(container.sizes[0].vert, 200.0f);
-        EXPECT_EQ(container.sizes[0].horz, 300.0f);
-    }
-    else
-    {
-        EXPECT_TRUE(container.sizes.empty());
-    }
-    plug->SetHostViewContainer(nullptr);
+    ASSERT_EQ(container.sizes.size(), 1u);
+    EXPECT_EQ(container.sizes[0].vert, 200.0f);
+    EXPECT_EQ(container.sizes[0].horz, 300.0f);
+    plug->Editor()->hostViewContainer = nullptr;
 }
 
 TEST_F(AAXAdapter, PrivateFieldCarriesTheObjectsAddress)

@@ -422,6 +422,60 @@ HostInstance::~HostInstance()
     }
 }
 
+AAX_Result HostViewContainer::SetViewSize(const AAX_Point& size)
+{
+    sizes.push_back(size);
+    return kAAXSuccess;
+}
+
+HostEditor::HostEditor(const HostEffect& effect, HostInstance& inst) : instance(inst)
+{
+    if (AAX_ProcPtr proc = effect.Proc(1))
+        gui = reinterpret_cast<AAX_CreateEffectGUIProc>(proc)();
+}
+
+HostEditor::~HostEditor()
+{
+    if (!gui)
+        return;
+    if (open)
+        Close();
+    gui->Uninitialize();
+    gui->Release();
+}
+
+AAX_Result HostEditor::Initialize()
+{
+    if (!gui)
+        return kAAXErrorNullObject;
+    return gui->Initialize(&instance.controller, instance.parameters, &instance.transport);
+}
+
+AAX_Result HostEditor::Open(void* window)
+{
+    if (!gui)
+        return kAAXErrorNullObject;
+    container.window = window;
+    open = true;
+    return gui->SetViewContainer(&container);
+}
+
+AAX_Result HostEditor::Close()
+{
+    if (!gui)
+        return kAAXErrorNullObject;
+    open = false;
+    return gui->SetViewContainer(nullptr);
+}
+
+AAX_Point HostEditor::ViewSize()
+{
+    AAX_Point size{-1.0f, -1.0f};
+    if (gui)
+        gui->GetViewSize(&size);
+    return size;
+}
+
 AAX_Result HostInstance::Initialize()
 {
     if (!parameters)

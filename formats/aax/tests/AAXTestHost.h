@@ -271,6 +271,44 @@ private:
     std::vector<std::vector<uint64_t>> blocks_;
 };
 
+// ---- Editor ----
+
+// The host's view container: a native window (none by default) and the sizes asked of it.
+class HostViewContainer : public AAX_IViewContainer
+{
+public:
+    AAX_Result SetViewSize(const AAX_Point& size) override;
+    void* GetNativeWindow() override { return window; }
+    void* window = nullptr;
+    std::vector<AAX_Point> sizes;
+};
+
+// The editor object of an instance, made with procedure 1 of the effect that made it.
+class HostEditor
+{
+public:
+    HostEditor(const HostEffect& effect, HostInstance& instance);
+    // Removes the container if one is set, uninitialises and releases the editor object.
+    ~HostEditor();
+    HostEditor(const HostEditor&) = delete;
+    HostEditor& operator=(const HostEditor&) = delete;
+
+    bool Created() const { return gui != nullptr; }
+    // Initialize with the instance's controller, effect-parameters object and transport.
+    AAX_Result Initialize();
+    // Hands over the container with window as its native window (none is allowed).
+    AAX_Result Open(void* window);
+    // Takes the container away.
+    AAX_Result Close();
+    // The size the editor answers; (-1, -1) where it wrote none.
+    AAX_Point ViewSize();
+
+    HostInstance& instance;
+    AAX_IEffectGUI* gui = nullptr;
+    HostViewContainer container;
+    bool open = false;
+};
+
 // A library loaded through its exports.
 class AAXLibrary
 {
