@@ -4,7 +4,8 @@
 // with window messages and effEditIdle, optionally fed the demo signal in real time from
 // a second thread (so that meters move), driven by scripted input, read back as pixels,
 // and closed (effEditClose). Windows: a Win32 window; Linux: an X11 window on DISPLAY
-// (no scripted input there). [the calling thread owns the window]
+// (scripted input through the server's XTEST extension). [the calling thread owns the
+// window]
 
 #include "tools/HostedPlugin.h"
 #include "tools/InputScript.h"
