@@ -344,6 +344,21 @@ Control* Graphics::CapturedOrTarget(int x, int y, int* index) const
     return controls.Get(*index);
 }
 
+int Graphics::RecordParamUnderMouse(int x, int y)
+{
+    int index = -1;
+    Control* control = CapturedOrTarget(x, y, &index);
+    paramUnderMouse = control && index >= 1 ? control->ParamIndex() : -1;
+    return paramUnderMouse;
+}
+
+int Graphics::TakeParamUnderMouse()
+{
+    const int param = paramUnderMouse;
+    paramUnderMouse = -1;
+    return param;
+}
+
 void Graphics::HandleMouseDown(int x, int y, const MouseState& mods)
 {
     ReleaseCapture();

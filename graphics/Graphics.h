@@ -175,8 +175,20 @@ public:
     // Index of the control that owns the mouse, -1 for none.
     int CaptureIndex() const { return captureIndex; }
     const Bounds& DrawBounds() const { return drawBounds; }
-    // Read and written by the RTAS editor view only.
+    // Read and written by the RTAS editor view only: the parameter of the last modifier
+    // click, -1 for none.
     int paramUnderMouse = -1;
+    // RTAS editor view only: records in paramUnderMouse the parameter of the control holding
+    // the mouse, else of the control at (x, y); -1 for the background, no control or a
+    // control without a parameter. Answers it. [editor thread]
+    int RecordParamUnderMouse(int x, int y);
+    // Answers paramUnderMouse and sets it back to -1. [editor thread]
+    int TakeParamUnderMouse();
+    // RTAS editor view only: whether the host's key code is down (the host's key map), none
+    // elsewhere. While set, the window layer takes the alt flag from host key 0x3A, hands a
+    // click with host keys 0x3B and 0x37 down to the host, and passes owner-drawn item
+    // messages up to the root window. Set before the window opens. [editor thread]
+    bool (*hostKeyDown)(int keyCode) = nullptr;
     // AAX editor view only: the host's view container (borrowed), none until it is set.
     void* hostViewContainer = nullptr;
 
