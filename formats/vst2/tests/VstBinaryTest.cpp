@@ -146,8 +146,8 @@ constexpr double kFirstOutputs[] = {0.9961827502081985, 0.9885129290121634, 0.98
 TEST_F(VstBinary, RecordDeclaresTheEffect)
 {
     EXPECT_EQ(effect->magic, 0x56737450);
-    // Replacing, double replacing, mono-capable; the editor where the library has a window.
-    EXPECT_EQ(effect->flags, GROVANE_HAS_EDITOR_WINDOW ? 0x1019 : 0x1018);
+    // Replacing, double replacing, mono-capable, has an editor.
+    EXPECT_EQ(effect->flags, 0x1019);
     EXPECT_EQ(effect->numParams, 4);
     EXPECT_EQ(effect->numPrograms, 1);
     EXPECT_EQ(effect->numInputs, 2);
