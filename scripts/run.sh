@@ -16,6 +16,12 @@ run "$host" info "$plugin"
 run "$host" render "$plugin" --out out/grovane-demo.wav
 run "$host" response "$plugin" --out out/grovane-response.png
 run "$host" response "$plugin" --param-text Amplitude=6 --out out/grovane-response-q6.png
+# The editor in the host tool's window, one second after opening with the demo signal
+# playing (meters show its levels); then with the About overlay opened by a click on ABOUT.
+run "$host" screenshot "$plugin" --audio --frames 25 --out out/grovane-editor.png
+run "$host" screenshot "$plugin" --audio --frames 25 --input "click 180,415" --out out/grovane-editor-about.png
 echo "run: out/grovane-demo.wav (the demo bass line through Grovane's defaults),"
 echo "     out/grovane-response.png and out/grovane-response-q6.png (magnitude response at"
-echo "     the defaults and with Amplitude (Q) 6), all from the 64-bit Windows DLL under Wine"
+echo "     the defaults and with Amplitude (Q) 6), out/grovane-editor.png and"
+echo "     out/grovane-editor-about.png (the editor, and its About overlay), all from the"
+echo "     64-bit Windows DLL under Wine"
