@@ -14,6 +14,9 @@ public:
 
     void Lock();
     void Unlock();
+    // Takes the lock when no other thread holds it (or this one does already); never
+    // waits. Answers whether it took it.
+    bool TryLock();
 
 private:
     // Storage for the platform lock, kept opaque so that no system header leaks out.

@@ -34,6 +34,10 @@ void PlugMutex::Unlock()
 {
     pthread_mutex_unlock(Native(storage_));
 }
+bool PlugMutex::TryLock()
+{
+    return pthread_mutex_trylock(Native(storage_)) == 0;
+}
 
 namespace
 {

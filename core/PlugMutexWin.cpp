@@ -30,6 +30,10 @@ void PlugMutex::Unlock()
 {
     LeaveCriticalSection(Native(storage_));
 }
+bool PlugMutex::TryLock()
+{
+    return TryEnterCriticalSection(Native(storage_)) != 0;
+}
 
 namespace
 {

@@ -7,6 +7,7 @@
 
 #include "graphics/GraphicsX11.h"
 
+#include "core/PluginBase.h"
 #include "core/PluginParam.h"
 #include "graphics/GraphicsWindow.h"
 #include "graphics/GraphicsX11Resources.h"
@@ -347,26 +348,56 @@ void GraphicsX11::Run()
     pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     while (!stop_)
     {
-        while (XPending(display_) > 0 && !stop_)
+        auto now = std::chrono::steady_clock::now();
+        if (XPending(display_) > 0 || now >= next)
         {
-            XEvent event;
-            XNextEvent(display_, &event);
-            HandleEvent(event);
-        }
-        if (stop_)
-            break;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= next)
-        {
-            Tick();
-            next += period;
-            if (next < now)
-                next = now + period; // a slow tick does not cause a burst of catch-up ticks
+            if (!LockInstance())
+                break;
+            while (!stop_ && XPending(display_) > 0)
+            {
+                XEvent event;
+                XNextEvent(display_, &event);
+                HandleEvent(event);
+            }
+            now = std::chrono::steady_clock::now();
+            if (!stop_ && now >= next)
+            {
+                Tick();
+                next += period;
+                if (next < now)
+                    next = now + period; // a slow tick does not cause a burst of catch-up ticks
+            }
+            UnlockInstance();
             continue;
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
         poll(waits, 2, static_cast<int>(wait));
     }
+    UnlockInstance();
+}
+
+bool GraphicsX11::LockInstance()
+{
+    if (locked_)
+        return true;
+    if (!plug)
+        return locked_ = !stop_;
+    while (!stop_)
+    {
+        if (plug->Mutex().TryLock())
+            return locked_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+void GraphicsX11::UnlockInstance()
+{
+    if (!locked_)
+        return;
+    locked_ = false;
+    if (plug)
+        plug->Mutex().Unlock();
 }
 
 void GraphicsX11::HandleEvent(XEvent& event)
@@ -739,6 +770,16 @@ PopupMenu* GraphicsX11::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
         bool close = false;
         while (!close && !stop_)
         {
+            // The instance lock is let go while the menu waits for the user.
+            if (XPending(display_) == 0)
+            {
+                UnlockInstance();
+                pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+                poll(waits, 2, 100);
+                if (!LockInstance())
+                    break;
+                continue;
+            }
             XEvent event;
             XNextEvent(display_, &event);
             if (event.xany.window == list)
@@ -784,11 +825,13 @@ PopupMenu* GraphicsX11::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
         }
         XDestroyWindow(display_, list);
         XFlush(display_);
-        if (next)
+        if (next && !stop_)
             shown = next;
         else
             done = true;
     }
+    if (stop_)
+        return nullptr; // the window is closing: nothing is chosen or drawn
     RedrawAll();
     return chosen;
 }

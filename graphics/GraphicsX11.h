@@ -10,8 +10,10 @@
 // idle calls (many Linux hosts send effEditIdle rarely or never). While the window is
 // open that thread is the editor thread of the core: mouse, key and timer work run there.
 // AttachToParent, DetachWindow and the destructor are called by the host's UI thread; they
-// start and join the thread, so no two threads use the connection at once. Other host
-// threads reach the core only through SetControlsFromParam, which only stores values.
+// start and join the thread, so no two threads use the connection at once. The editor
+// thread does its work holding the plug-in's instance lock (see LockInstance), so the
+// host's dispatcher calls and the editor's work never overlap; other host threads reach
+// the core only through SetControlsFromParam, which only stores values.
 //
 // Services: the text entry is drawn and edited inside the editor (X11 has no native edit
 // field); popup menus are a plain list window of our own; LaunchURL runs xdg-open; the
@@ -82,6 +84,13 @@ public:
 
 private:
     void Run();
+    // The plug-in's instance lock, taken by the editor thread for each batch of events and
+    // each tick. It is never waited for: the host's UI thread may hold it while it closes
+    // the editor and waits for this thread (effEditClose arrives under the lock), so the
+    // thread tries every millisecond until it gets the lock or is told to stop. Answers
+    // false when told to stop (the lock is then not held).
+    bool LockInstance();
+    void UnlockInstance();
     void HandleEvent(_XEvent& event);
     void Tick();
     void EntryKey(_XEvent& event);
@@ -98,6 +107,7 @@ private:
     void* visual_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    bool locked_ = false; // the editor thread holds the instance lock
     int wakePipe_[2] = {-1, -1};
     // Double clicks: time (ms) and place of the last left press.
     unsigned long lastPressTime_ = 0;

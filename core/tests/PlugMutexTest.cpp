@@ -32,6 +32,27 @@ TEST(PlugMutex, ExcludesOtherThreads)
     EXPECT_EQ(counter, 200000);
 }
 
+TEST(PlugMutex, TryLockTakesAFreeOrOwnLockAndNeverAnotherThreads)
+{
+    PlugMutex m;
+    ASSERT_TRUE(m.TryLock());
+    EXPECT_TRUE(m.TryLock()); // recursive
+    bool other = true;
+    std::thread([&] { other = m.TryLock(); }).join();
+    EXPECT_FALSE(other);
+    m.Unlock();
+    m.Unlock();
+    std::thread(
+        [&]
+        {
+            other = m.TryLock();
+            if (other)
+                m.Unlock();
+        })
+        .join();
+    EXPECT_TRUE(other);
+}
+
 TEST(ProcessLock, IsOneLockForTheProcess)
 {
     EXPECT_EQ(&ProcessLock::Get(), &ProcessLock::Get());

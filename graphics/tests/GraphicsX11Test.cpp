@@ -327,6 +327,29 @@ TEST_F(X11Editor, EscapeAndAClickElsewhereLeaveTheValueAlone)
     }
 }
 
+// Hosts close the editor from a dispatcher call that holds the instance lock, perhaps while
+// the editor thread has input to handle: the close must not wait for that thread forever.
+TEST_F(X11Editor, ClosingUnderTheInstanceLockWhileInputWaitsDoesNotDeadlock)
+{
+    ASSERT_NE(editor->AttachToParent(host->Parent()), nullptr);
+    Sleep(100);
+    const double before = plug.ParamAt(2)->Value();
+    plug.Mutex().Lock();
+    host->MoveTo(150, 80);
+    host->Button(1, true);
+    host->MoveTo(150, 40);
+    host->Button(1, false);
+    Sleep(50);
+    const auto start = std::chrono::steady_clock::now();
+    editor->DetachWindow();
+    const auto took = std::chrono::steady_clock::now() - start;
+    plug.Mutex().Unlock();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(editor->NativeWindow(), nullptr);
+    // The input waited for the lock and was dropped with the window.
+    EXPECT_EQ(plug.ParamAt(2)->Value(), before);
+}
+
 TEST_F(X11Editor, OpenCloseCyclesLeaveNoWindowsPixmapsOrConnections)
 {
     int base = 0, error = 0, major = 0, minor = 0;
