@@ -654,6 +654,10 @@ intptr_t GraphicsWin::HandleEntryMessage(unsigned message, uintptr_t wParam, int
         }
         break;
     case WM_CHAR:
+        // Enter commits (WM_KEYDOWN above); its character would put a line break into the
+        // multi-line field and so into the entered text.
+        if (wParam == '\r' || wParam == '\n')
+            return 0;
         if (entryParam_ && wParam != VK_BACK)
         {
             const int kind = entryParam_->Type();

@@ -286,6 +286,8 @@ TEST_F(EditorInHost, EntryCharactersAreFilteredByParameterKind)
         {4, ".5", "5"},       // integer: no point
         {5, "x+2", "+2"},     // list: digits and signs only
         {-1, "ab1", "ab1"},   // no parameter: anything
+        {-1, "a\rb\n", "ab"}, // but no line breaks: Enter commits
+        {0, "1\r", "1"},
     };
     for (const auto& c : cases)
     {
