@@ -782,6 +782,12 @@ PopupMenu* GraphicsX11::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
             }
             XEvent event;
             XNextEvent(display_, &event);
+            // Keys come from the list or the editor, whichever lies under the pointer.
+            if (event.type == KeyPress)
+            {
+                close = XLookupKeysym(&event.xkey, 0) == XK_Escape;
+                continue;
+            }
             if (event.xany.window == list)
             {
                 if (event.type == Expose)
@@ -818,8 +824,6 @@ PopupMenu* GraphicsX11::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
             }
             else if (event.type == ButtonPress)
                 close = true; // a press outside the list dismisses it
-            else if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Escape)
-                close = true;
             else if (event.type == Expose && event.xany.window == window_)
                 HandleEvent(event);
         }

@@ -3,6 +3,7 @@
 // text entry drawn and edited in the editor, X resources across open/close cycles, key
 // translation and the services' answers.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,19 @@ constexpr PackedPixel kHigh = 0xFFC00000;
 void Sleep(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Writes bitmap as a PNG (for looking at the window by eye).
+void WritePngForTest(MemBitmap& bitmap, const char* path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap.Width());
+    image.height = static_cast<png_uint_32>(bitmap.Height());
+    image.format = PNG_FORMAT_BGRA; // PackedPixel's bytes in memory
+    EXPECT_NE(png_image_write_to_file(&image, path, 0, bitmap.PixelData(), bitmap.RowStride() * 4, nullptr),
+              0)
+        << path;
 }
 
 // A plain rectangle of one colour.
@@ -86,6 +100,30 @@ public:
                        bounds.bottom - bounds.top, kLow, 1.0f, 0);
         return true;
     }
+};
+
+// A press shows a menu of three items, the second grayed; the outcome is kept: the chosen
+// index, -1 for none, -2 before any menu closed.
+class MenuButton : public Control
+{
+public:
+    MenuButton(PluginBase* plug, const Bounds& bounds) : Control(plug, bounds, -1) {}
+    bool Render(Graphics& g) override
+    {
+        FillBitmapRect(g.Surface(), bounds.left, bounds.top, bounds.right - bounds.left,
+                       bounds.bottom - bounds.top, kHigh, 1.0f, 0);
+        return true;
+    }
+    void MouseDown(int, int, const MouseState&) override
+    {
+        PopupMenu menu;
+        menu.AddItem(new PopupMenuItem("First"));
+        menu.AddItem(new PopupMenuItem("Grayed", PopupMenuItem::kGrayed));
+        menu.AddItem(new PopupMenuItem("Third"));
+        PopupMenu* chosen = plug->Editor()->ShowPopupMenu(&menu, bounds);
+        outcome = chosen == &menu ? menu.chosenIndex : -1;
+    }
+    std::atomic<int> outcome{-2};
 };
 
 // The test's own connection with a top-level window standing in for the host's.
@@ -348,6 +386,72 @@ TEST_F(X11Editor, ClosingUnderTheInstanceLockWhileInputWaitsDoesNotDeadlock)
     EXPECT_EQ(editor->NativeWindow(), nullptr);
     // The input waited for the lock and was dropped with the window.
     EXPECT_EQ(plug.ParamAt(2)->Value(), before);
+}
+
+// The list opens below the control, held inside the editor: x = min(90, 200 - 180) = 20,
+// y = min(110, 120 - (3 x 18 + 2)) = 64; row i spans y 65 + 18 i to 83 + 18 i.
+TEST_F(X11Editor, MenusAreAListWindowInsideTheEditor)
+{
+    auto* button = new MenuButton(&plug, {90, 90, 110, 110});
+    editor->AddControl(button);
+    ASSERT_NE(editor->AttachToParent(host->Parent()), nullptr);
+    Sleep(100);
+    // Each press a few pixels from the last, so that two presses never make a double click.
+    int at = 93;
+    auto open = [&]
+    {
+        at += 4;
+        host->MoveTo(at, at);
+        host->Button(1, true);
+        host->Button(1, false);
+        Sleep(80);
+    };
+    open();
+    EXPECT_EQ(host->Pixel(20, 64), 0x404040u); // the list's border
+    EXPECT_EQ(host->Pixel(198, 100), 0xF0F0F0u);
+    EXPECT_EQ(host->Pixel(19, 64), kBackground & 0xFFFFFF);
+    if (const char* path = std::getenv("GROVANE_X11_MENU_PNG"))
+    {
+        XImage* image = XGetImage(host->display, host->window, 0, 0, 200, 120, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        MemBitmap shot(200, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                shot.PixelData()[y * shot.RowStride() + x] =
+                    0xFF000000u | static_cast<PackedPixel>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        WritePngForTest(shot, path);
+    }
+    // A grayed item is not taken; the third is.
+    host->MoveTo(60, 65 + 18 + 9);
+    host->Button(1, true);
+    host->Button(1, false);
+    Sleep(50);
+    EXPECT_EQ(button->outcome.load(), -2);
+    host->MoveTo(60, 65 + 2 * 18 + 9);
+    host->Button(1, true);
+    host->Button(1, false);
+    Sleep(80);
+    EXPECT_EQ(button->outcome.load(), 2);
+    EXPECT_EQ(host->Pixel(198, 100), kBackground & 0xFFFFFF); // the list is gone
+    // Escape, and a press outside the list, choose nothing.
+    open();
+    EXPECT_EQ(host->Pixel(198, 100), 0xF0F0F0u); // open again
+    host->Key(XK_Escape);
+    Sleep(50);
+    EXPECT_EQ(button->outcome.load(), -1);
+    button->outcome = -2;
+    open();
+    host->MoveTo(5, 5);
+    host->Button(1, true);
+    host->Button(1, false);
+    Sleep(50);
+    EXPECT_EQ(button->outcome.load(), -1);
+    // Closing the editor while a menu is open ends the menu with nothing chosen.
+    button->outcome = -2;
+    open();
+    editor->DetachWindow();
+    EXPECT_EQ(button->outcome.load(), -1);
 }
 
 TEST_F(X11Editor, OpenCloseCyclesLeaveNoWindowsPixmapsOrConnections)
