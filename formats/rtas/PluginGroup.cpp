@@ -1,8 +1,8 @@
 #include "formats/rtas/PluginGroup.h"
 
 #include "core/ModuleHandle.h"
+#include "formats/rtas/PluginDigiView.h"
 #include "formats/rtas/PluginProcess.h"
-#include "formats/rtas/library/CustomView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +20,7 @@ constexpr int32_t kGroupCapability = 14;
 constexpr const char* kCategory = "EQ";
 constexpr const char* kChannels = "1-1 2-2";
 constexpr int32_t kProductId = 0x4772766E; // 'Grvn'
-constexpr const char* kViewClass = "PluginDigiView";
+constexpr const char* kViewClass = PluginDigiView::kViewClass;
 // Four characters per configuration, read as little-endian words.
 constexpr char kTypeIds[] = "1NFE2NFE";
 constexpr int32_t kTypeSetting = 6;
@@ -42,12 +42,6 @@ CEffectProcessRTAS* NewProcess()
     return new (std::nothrow) PluginProcessRTAS(kProductId);
 }
 
-// The library's default view until the editor view glue registers its own drawing.
-CCustomView* NewView()
-{
-    return new (std::nothrow) CCustomView();
-}
-
 } // namespace
 
 PluginGroup::PluginGroup()
@@ -64,7 +58,7 @@ PluginGroup::~PluginGroup() = default;
 void PluginGroup::Initialize()
 {
     CEffectGroup::Initialize();
-    RegisterCustomView(kViewClass, NewView);
+    RegisterCustomView(kViewClass, PluginDigiView::Create);
 }
 
 void PluginGroup::CreateEffectTypes()

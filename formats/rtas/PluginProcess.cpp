@@ -1,6 +1,8 @@
 #include "formats/rtas/PluginProcess.h"
 
 #include "core/PluginParam.h"
+#include "formats/rtas/PluginCustomUI.h"
+#include "formats/rtas/PluginDigiView.h"
 #include "formats/rtas/PluginRTAS.h"
 #include "graphics/Graphics.h"
 
@@ -76,6 +78,11 @@ PluginProcess::PluginProcess(int32_t uniqueId) : module_(RtasLibraryModule()), u
 
 PluginProcess::~PluginProcess()
 {
+    // The host's view tree may outlive the process: its view stops drawing through the
+    // glue deleted here.
+    if (customView_)
+        customView_->SetEditorInterface(nullptr);
+    delete customUI_;
     if (plugin_)
         plugin_->SetHostProcess(nullptr);
     delete plugin_;
@@ -185,6 +192,8 @@ void PluginProcess::MakeResizeToken(int32_t processId, unsigned char token[kRtas
 
 void PluginProcess::RequestEditorResize()
 {
+    if (customUI_)
+        customUI_->Close();
     if (plugin_)
         plugin_->EditorResized();
     unsigned char token[kRtasTokenBytes];
@@ -342,12 +351,79 @@ int32_t PluginProcess::IsControlAutomatable(int32_t controlIndex, int16_t* autom
 
 int32_t PluginProcess::GetControlUnderMouse(int32_t* controlIndex)
 {
-    // The editor records the parameter of its last modifier click; until the RTAS editor
-    // view exists no click is ever recorded.
-    const int p = -1;
+    // The parameter of the editor's last modifier click, taken once.
+    Graphics* editor = PlugInEditor();
+    const int p = editor ? editor->TakeParamUnderMouse() : -1;
     if (controlIndex)
         *controlIndex = p >= 0 ? p + kFirstParamControl : 0;
     return kRtasNoErr;
+}
+
+void PluginProcess::FetchEditorRect()
+{
+    customUI_->GetRect(&editorRect_.left, &editorRect_.top, &editorRect_.right, &editorRect_.bottom);
+}
+
+void PluginProcess::GetViewRect(RtasRect* rect)
+{
+    if (!plugin_)
+        return;
+    if (!customUI_)
+        customUI_ = new PluginCustomUI(this);
+    FetchEditorRect();
+    if (rect)
+        *rect = editorRect_;
+}
+
+void PluginProcess::SetViewPort(void* port)
+{
+    CEffectProcess::SetViewPort(port);
+    if (port)
+    {
+        if (!customUI_)
+            return;
+        customUI_->Open(RtasHostPortWindow(port), 0, 0);
+        customUI_->Draw(editorRect_.left, editorRect_.top, editorRect_.right, editorRect_.bottom);
+        return;
+    }
+    if (customUI_)
+        customUI_->Close();
+    if (customView_)
+        customView_->SetStateFlag(false);
+}
+
+CCustomView* PluginProcess::CreateCustomView()
+{
+    if (!plugin_)
+        return nullptr;
+    CNoResourceView* root = nullptr;
+    try
+    {
+        if (!customUI_)
+        {
+            customUI_ = new PluginCustomUI(this);
+            FetchEditorRect();
+        }
+        root = new CNoResourceView();
+        const RtasRect bounds{0, 0, editorRect_.bottom, editorRect_.right};
+        root->SetBounds(bounds);
+        // Only the newest view draws through the glue.
+        if (customView_)
+            customView_->SetEditorInterface(nullptr);
+        customView_ = dynamic_cast<PluginDigiView*>(
+            root->CreateChildFromDescription("!PluginDigiView[('NoID')]", bounds));
+        if (customView_)
+            customView_->SetEditorInterface(customUI_);
+        return root;
+    }
+    catch (...)
+    {
+        delete customUI_;
+        customUI_ = nullptr;
+        delete root;
+        customView_ = nullptr;
+        return nullptr;
+    }
 }
 
 void PluginProcess::ConnectSidechain()

@@ -18,6 +18,8 @@
 #include "formats/rtas/ProcessInterface.h"
 #include "formats/rtas/library/EffectLibrary.h"
 
+class PluginCustomUI;
+class PluginDigiView;
 class PluginRTAS;
 class PluginParam;
 
@@ -72,9 +74,25 @@ public:
     int32_t GetControlUnderMouse(int32_t* controlIndex) override;
     void ConnectSidechain() override;
     void DisconnectSidechain() override;
+    // The editor view [host's user-interface thread; no lock]. The rectangle: the editor's
+    // {0, 0, height, width}, not written without a plug-in object; the window glue is
+    // made on first need (its class registration may throw).
+    void GetViewRect(RtasRect* rect) override;
+    // A port opens the editor in the port's window (once the glue exists) and marks every
+    // control dirty; none closes it and clears the custom view's state flag. Throws when
+    // the child window cannot be made.
+    void SetViewPort(void* port) override;
+    // A root view holding a PluginDigiView that draws through the window glue; none without
+    // a plug-in object or when anything fails (the glue is then deleted).
+    CCustomView* CreateCustomView() override;
 
-    // The editor asks for a new size: the plug-in is told (EditorResized) and the host
-    // gets the resize token. [editor thread]
+    // ---- Inspection (tests).
+    PluginCustomUI* CustomUI() const { return customUI_; }
+    PluginDigiView* CustomView() const { return customView_; }
+    const RtasRect& EditorRect() const { return editorRect_; }
+
+    // The editor asks for a new size: its window closes, the plug-in is told
+    // (EditorResized) and the host gets the resize token. [editor thread]
     void RequestEditorResize();
 
     // The largest quantum from the host's answers: 32 when the 'vqta' gestalt answer is 0
@@ -97,6 +115,14 @@ private:
     // Writes the state into chunk; false when it cannot. [takes the instance lock]
     bool WriteStateChunk(StateChunk& chunk);
 
+    // The glue's rectangle, kept into editorRect_.
+    void FetchEditorRect();
+
+    // The editor view: the window glue (owned), the editor's rectangle, the view handed to
+    // the host (its view tree owns it; the process only clears its link to the glue).
+    PluginCustomUI* customUI_ = nullptr;
+    RtasRect editorRect_;
+    PluginDigiView* customView_ = nullptr;
     PluginRTAS* plugin_ = nullptr;
     void* module_ = nullptr;
     int32_t uniqueId_;

@@ -162,6 +162,20 @@ void CEffectProcess::DisconnectSidechain()
     sidechain_.store(false, std::memory_order_relaxed);
 }
 
+void CEffectProcess::GetViewRect(RtasRect*)
+{
+}
+
+void CEffectProcess::SetViewPort(void* port)
+{
+    viewPort_ = port;
+}
+
+CCustomView* CEffectProcess::CreateCustomView()
+{
+    return nullptr;
+}
+
 int32_t CEffectProcess::AddControl(CPluginControl* control)
 {
     if (!control)
@@ -443,4 +457,40 @@ void RtasRestoreResourceContext(int16_t previous)
 int16_t RtasCurrentResourceContext()
 {
     return gResourceContext;
+}
+
+// ---- CNoResourceView ----
+
+CNoResourceView::~CNoResourceView()
+{
+    while (childCount_ > 0)
+        delete children_[--childCount_];
+}
+
+void CNoResourceView::DrawContents(const RtasRect&)
+{
+    for (int i = 0; i < childCount_; ++i)
+        children_[i]->DrawContents(children_[i]->Bounds());
+}
+
+CCustomView* CNoResourceView::CreateChildFromDescription(const char* description, const RtasRect& bounds)
+{
+    // "!ClassName" followed by '[' and the view's arguments, or by nothing.
+    if (!description || description[0] != '!' || childCount_ >= kMaxChildren)
+        return nullptr;
+    const char* name = description + 1;
+    const char* end = std::strchr(name, '[');
+    const size_t length = end ? static_cast<size_t>(end - name) : std::strlen(name);
+    char className[32] = {};
+    if (length == 0 || length >= sizeof className)
+        return nullptr;
+    std::memcpy(className, name, length);
+    const CEffectGroup* group = RtasCurrentGroup();
+    const RtasViewFactory factory = group ? group->ViewFactory(className) : nullptr;
+    CCustomView* child = factory ? factory() : nullptr;
+    if (!child)
+        return nullptr;
+    child->SetBounds(bounds);
+    children_[childCount_++] = child;
+    return child;
 }

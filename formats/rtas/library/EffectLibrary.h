@@ -12,6 +12,7 @@
 // except RenderAudio (real-time thread). The library takes no lock of its own; a process
 // that shares state between the two threads locks it itself.
 
+#include "formats/rtas/library/CustomView.h"
 #include "formats/rtas/library/RtasPlugInLibrary.h"
 
 #include <atomic>
@@ -194,6 +195,15 @@ public:
     // Side chain: the base sets or clears the library's side-chain flag.
     virtual void ConnectSidechain();
     virtual void DisconnectSidechain();
+    // The plug-in's view. The editor's area: base leaves rect alone. The window port given
+    // (or withdrawn, none): base stores it. A view for the host's view tree (owned by the
+    // caller), or none: base none. May throw what the plug-in's window layer throws; the
+    // entry routines catch it.
+    virtual void GetViewRect(RtasRect* rect);
+    virtual void SetViewPort(void* port);
+    virtual CCustomView* CreateCustomView();
+    // The window port last given, or none.
+    void* ViewPort() const { return viewPort_; }
 
     // ---- Library services for the plug-in ----
 
@@ -249,6 +259,7 @@ private:
     std::atomic<bool> sidechain_{false};
     RtasControlNotifier notifier_ = nullptr;
     void* notifierContext_ = nullptr;
+    void* viewPort_ = nullptr;
 };
 
 // The real-time part of a process: the library's render request.
@@ -298,7 +309,6 @@ private:
 };
 
 // Creates a custom view of a registered class (see the editor view glue).
-class CCustomView;
 using RtasViewFactory = CCustomView* (*)();
 
 // The plug-in group: maker and product, capabilities, custom view classes, effect types.

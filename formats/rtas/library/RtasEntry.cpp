@@ -204,6 +204,63 @@ int32_t SetControlNotifier(RtasProcessRef ref, RtasControlNotifier notifier, voi
     return kRtasNoErr;
 }
 
+// The view routines run plug-in window code that reports failures by throwing; nothing
+// thrown crosses back into the host.
+int32_t ViewRect(RtasProcessRef ref, RtasRect* rect)
+{
+    if (!ref || !rect)
+        return kRtasErrBadArgument;
+    try
+    {
+        ProcessOf(ref)->GetViewRect(rect);
+        return kRtasNoErr;
+    }
+    catch (...)
+    {
+        return kRtasErrView;
+    }
+}
+
+int32_t SetViewPort(RtasProcessRef ref, void* port)
+{
+    if (!ref)
+        return kRtasErrBadArgument;
+    try
+    {
+        ProcessOf(ref)->SetViewPort(port);
+        return kRtasNoErr;
+    }
+    catch (...)
+    {
+        return kRtasErrView;
+    }
+}
+
+RtasViewRef CreateView(RtasProcessRef ref)
+{
+    if (!ref)
+        return nullptr;
+    try
+    {
+        return reinterpret_cast<RtasViewRef>(ProcessOf(ref)->CreateCustomView());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void DrawView(RtasViewRef view, const RtasRect* area)
+{
+    if (view && area)
+        reinterpret_cast<CCustomView*>(view)->DrawContents(*area);
+}
+
+void DeleteView(RtasViewRef view)
+{
+    delete reinterpret_cast<CCustomView*>(view);
+}
+
 template <class Proc> void* Routine(Proc proc)
 {
     return reinterpret_cast<void*>(proc);
@@ -265,6 +322,16 @@ extern "C"
             return Routine<RtasControlUnderMouseProc>(ControlUnderMouse);
         case kRtasSetControlNotifier:
             return Routine<RtasSetControlNotifierProc>(SetControlNotifier);
+        case kRtasViewRect:
+            return Routine<RtasViewRectProc>(ViewRect);
+        case kRtasSetViewPort:
+            return Routine<RtasSetViewPortProc>(SetViewPort);
+        case kRtasCreateView:
+            return Routine<RtasCreateViewProc>(CreateView);
+        case kRtasDrawView:
+            return Routine<RtasDrawViewProc>(DrawView);
+        case kRtasDeleteView:
+            return Routine<RtasDeleteViewProc>(DeleteView);
         default:
             return nullptr;
         }

@@ -35,6 +35,7 @@ inline constexpr int32_t kRtasNoErr = 0;
 inline constexpr int32_t kRtasErrChunk = -7157;       // chunk ID, index or record refused
 inline constexpr int32_t kRtasErrNoGroup = -7003;     // no plug-in group could be created
 inline constexpr int32_t kRtasErrBadArgument = -7001; // missing process, record or index
+inline constexpr int32_t kRtasErrView = -7004;        // the plug-in's view or window failed
 
 // Library stem formats: the channel layout of an effect type's input or output.
 enum RtasStem : int32_t
@@ -53,6 +54,18 @@ enum RtasStem : int32_t
 // A process as the host holds it: opaque.
 struct RtasProcessOpaque;
 using RtasProcessRef = RtasProcessOpaque*;
+// A view the library made for the host's view tree: opaque, the host's to delete.
+struct RtasViewOpaque;
+using RtasViewRef = RtasViewOpaque*;
+
+// A view area in host coordinates (pixels): 16-bit top, left, bottom, right.
+struct RtasRect
+{
+    int16_t top = 0;
+    int16_t left = 0;
+    int16_t bottom = 0;
+    int16_t right = 0;
+};
 
 inline constexpr int kRtasMaxCapabilities = 8;
 inline constexpr int kRtasNameListSize = 64; // "\n"-separated names, long to short, NUL-terminated
@@ -164,7 +177,12 @@ enum RtasSelector : int32_t
     kRtasIsAutomatable = 19,      // RtasIsAutomatableProc
     kRtasControlUnderMouse = 20,  // RtasControlUnderMouseProc
     kRtasSetControlNotifier = 21, // RtasSetControlNotifierProc
-    kRtasSelectorCount = 22,
+    kRtasViewRect = 22,           // RtasViewRectProc
+    kRtasSetViewPort = 23,        // RtasSetViewPortProc
+    kRtasCreateView = 24,         // RtasCreateViewProc
+    kRtasDrawView = 25,           // RtasDrawViewProc
+    kRtasDeleteView = 26,         // RtasDeleteViewProc
+    kRtasSelectorCount = 27,
 };
 
 // Fills info; typeCount counts the types. kRtasErrNoGroup before NewPlugIn.
@@ -202,6 +220,20 @@ using RtasControlUnderMouseProc = int32_t (*)(RtasProcessRef process, int32_t* c
 // notifier may be none (no notifications).
 using RtasSetControlNotifierProc = int32_t (*)(RtasProcessRef process, RtasControlNotifier notifier,
                                                void* context);
+
+// The plug-in's view: the host asks for the editor's area (rect is left as it was when the
+// process has no editor area to give), then for a view to put in its view tree, and gives
+// the process a window port while the view is on screen (none withdraws it; on Windows
+// the stand-in's ports are window handles). kRtasErrView when the plug-in's window could
+// not be made.
+using RtasViewRectProc = int32_t (*)(RtasProcessRef process, RtasRect* rect);
+using RtasSetViewPortProc = int32_t (*)(RtasProcessRef process, void* port);
+// None when the process has no view to give. The host deletes the view (kRtasDeleteView)
+// after the process it came from.
+using RtasCreateViewProc = RtasViewRef (*)(RtasProcessRef process);
+// The host asks a view to draw its contents within area.
+using RtasDrawViewProc = void (*)(RtasViewRef view, const RtasRect* area);
+using RtasDeleteViewProc = void (*)(RtasViewRef view);
 
 extern "C"
 {
