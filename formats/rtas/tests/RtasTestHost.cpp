@@ -3,7 +3,8 @@
 // routines, prints the group it registered, creates a process of every effect type,
 // prints and sets its controls as a host would, renders the built-in demo signal through
 // the real-time path (bypass off and on) into WAV files, saves and restores the chunk, and
-// closes the library. Every answer it can check is checked; it exits 1 on the first
+// opens and closes the plug-in's editor view in a host window (where the platform has
+// windows), and closes the library. Every answer it can check is checked; it exits 1 on the first
 // mismatch and 0 when all held.
 //
 //   rtas-test-host LIBRARY OUTPUT_FOLDER
@@ -82,6 +83,11 @@ struct Routines
     RtasSetChunkProc setChunk;
     RtasCompareChunkProc compareChunk;
     RtasControlCountProc changeCount;
+    RtasViewRectProc viewRect;
+    RtasSetViewPortProc setViewPort;
+    RtasCreateViewProc createView;
+    RtasDrawViewProc drawView;
+    RtasDeleteViewProc deleteView;
 };
 
 template <class Proc> void Fetch(void* (*descriptor)(int32_t), RtasSelector selector, Proc& out)
@@ -247,6 +253,47 @@ void RunType(const Routines& r, int typeIndex, int channels, const std::string& 
     r.destroy(process);
 }
 
+// The editor view as the host shows it: the rectangle, the view for the host's view tree,
+// a window port (the plug-in's window appears in the host's window, centred, on the
+// bottom edge), a draw request, the port withdrawn (the window goes).
+void RunEditorView(const Routines& r)
+{
+    RtasProcessRef process = r.create(1);
+    Check(process != nullptr, "process created");
+    RtasRect rect{-1, -1, -1, -1};
+    Check(r.viewRect(process, &rect) == kRtasNoErr, "editor rectangle answered");
+    std::printf("editor view: rectangle top %d left %d bottom %d right %d\n", rect.top, rect.left,
+                rect.bottom, rect.right);
+    Check(rect.top == 0 && rect.left == 0 && rect.bottom == 434 && rect.right == 224, "rectangle 224 x 434");
+    RtasViewRef view = r.createView(process);
+    Check(view != nullptr, "custom view made");
+    void* window = CreateHostViewWindow(300, 500);
+    if (window)
+    {
+        Check(r.setViewPort(process, window) == kRtasNoErr, "window port taken");
+        char name[64] = {};
+        int x = 0, y = 0, width = 0, height = 0;
+        Check(HostViewChild(window, name, sizeof name, &x, &y, &width, &height),
+              "the plug-in's window opened");
+        std::printf("  opened in a 300 x 500 host window: child \"%s\" at (%d, %d), %d x %d\n", name, x, y,
+                    width, height);
+        Check(std::strcmp(name, "PluginLocal") == 0 && x == 38 && y == 66 && width == 224 && height == 434,
+              "child \"PluginLocal\" centred on the bottom edge");
+        r.drawView(view, &rect);
+        Check(r.setViewPort(process, nullptr) == kRtasNoErr, "window port withdrawn");
+        Check(!HostViewChild(window, name, sizeof name, &x, &y, &width, &height),
+              "the plug-in's window closed");
+        std::printf("  port withdrawn: the window closed\n");
+    }
+    else
+        std::printf("  no host windows on this platform: the view was made, not shown\n");
+    // The view tree goes after the process.
+    r.destroy(process);
+    r.drawView(view, &rect);
+    r.deleteView(view);
+    DestroyHostViewWindow(window);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,6 +338,11 @@ int main(int argc, char** argv)
     Fetch(descriptor, kRtasSetChunk, r.setChunk);
     Fetch(descriptor, kRtasCompareChunk, r.compareChunk);
     Fetch(descriptor, kRtasChangeCount, r.changeCount);
+    Fetch(descriptor, kRtasViewRect, r.viewRect);
+    Fetch(descriptor, kRtasSetViewPort, r.setViewPort);
+    Fetch(descriptor, kRtasCreateView, r.createView);
+    Fetch(descriptor, kRtasDrawView, r.drawView);
+    Fetch(descriptor, kRtasDeleteView, r.deleteView);
 
     RtasGroupInfo group = {};
     Check(r.describeGroup(&group) == kRtasNoErr, "group described");
@@ -330,6 +382,7 @@ int main(int argc, char** argv)
     }
     RunType(r, 0, 1, outFolder);
     RunType(r, 1, 2, outFolder);
+    RunEditorView(r);
 
     close();
     RtasGroupInfo after = {};

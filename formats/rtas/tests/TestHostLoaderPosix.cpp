@@ -17,3 +17,17 @@ void UnloadPlugInLibrary(void* library)
     if (library)
         dlclose(library);
 }
+
+void* CreateHostViewWindow(int, int)
+{
+    return nullptr;
+}
+
+void DestroyHostViewWindow(void*)
+{
+}
+
+bool HostViewChild(void*, char*, int, int*, int*, int*, int*)
+{
+    return false;
+}
