@@ -22,20 +22,20 @@ constexpr int kWidth = 224;
 constexpr int kHeight = 434;
 constexpr double kFirstOutputs[] = {0.9961827502081985, 0.9885129290121634, 0.9807732305791512};
 
+BOOL CALLBACK CollectEditorWindow(HWND child, LPARAM context)
+{
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::strcmp(name, "PluginWndClass") == 0)
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
+    return TRUE;
+}
+
+// The editor windows inside parent (all depths).
 std::vector<HWND> EditorWindowsIn(HWND parent)
 {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM context) -> BOOL
-        {
-            char name[64] = {};
-            GetClassNameA(child, name, sizeof name);
-            if (std::strcmp(name, "PluginWndClass") == 0)
-                reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(parent, CollectEditorWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
