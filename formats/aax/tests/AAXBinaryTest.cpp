@@ -156,4 +156,40 @@ TEST_F(AAXBinary, RenderThroughTheRegisteredFactory)
     EXPECT_EQ(id, kGrvn);
 }
 
+// The editor object from factory 1, without a window: its size, a container with no
+// native window, and the count of library objects while the host releases the two
+// objects in either order.
+TEST_F(AAXBinary, EditorObjectThroughTheRegisteredFactory)
+{
+    HostCollection collection;
+    IACFUnknown* definition = nullptr;
+    ASSERT_EQ(library->Register(collection, &definition), kAAXSuccess);
+    const HostEffect& effect = *collection.Effect();
+    {
+        HostInstance instance(effect, *effect.components[1]);
+        ASSERT_EQ(instance.Initialize(), kAAXSuccess);
+        HostEditor editor(effect, instance);
+        ASSERT_TRUE(editor.Created());
+        EXPECT_EQ(library->CanUnloadNow(), 2);
+        ASSERT_EQ(editor.Initialize(), kAAXSuccess);
+        const AAX_Point size = editor.ViewSize();
+        EXPECT_EQ(size.horz, 224.0f);
+        EXPECT_EQ(size.vert, 434.0f);
+        EXPECT_EQ(editor.Open(nullptr), kAAXSuccess);
+        EXPECT_EQ(editor.Close(), kAAXSuccess);
+    }
+    EXPECT_EQ(library->CanUnloadNow(), 0);
+
+    // The instance released first: the initialised editor object keeps it until it goes.
+    auto instance = std::make_unique<HostInstance>(effect, *effect.components[0]);
+    ASSERT_EQ(instance->Initialize(), kAAXSuccess);
+    auto editor = std::make_unique<HostEditor>(effect, *instance);
+    ASSERT_EQ(editor->Initialize(), kAAXSuccess);
+    instance.reset();
+    EXPECT_EQ(library->CanUnloadNow(), 2);
+    EXPECT_EQ(editor->ViewSize().horz, 224.0f);
+    editor.reset();
+    EXPECT_EQ(library->CanUnloadNow(), 0);
+}
+
 } // namespace
