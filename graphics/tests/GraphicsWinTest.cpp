@@ -64,12 +64,16 @@ void Pump(int milliseconds)
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 int ChildWindowsOf(HWND parent)
 {
     int count = 0;
-    EnumChildWindows(
-        parent, [](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; },
-        reinterpret_cast<LPARAM>(&count));
+    EnumChildWindows(parent, CountWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
@@ -682,22 +686,21 @@ namespace
 
 std::string dialogTitle;
 
+BOOL CALLBACK FindDialog(HWND w, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (std::string(name) != "#32770" || !IsWindowVisible(w))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
 // Closes the first dialog of this thread with Cancel, noting its title.
 void CALLBACK CancelDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM found) -> BOOL
-        {
-            char name[16] = {};
-            GetClassNameA(w, name, sizeof name);
-            if (std::string(name) != "#32770" || !IsWindowVisible(w))
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
         return; // not up yet: the timer fires again
     KillTimer(nullptr, timer);
