@@ -9,14 +9,17 @@
 //   NewPlugIn()                      the plug-in's group is created, initialised and asked
 //                                    for its effect types; 0, or kRtasErrNoGroup
 //   _PI_GetRoutineDescriptor(sel)    the routine for a selector (none for an unknown one)
-//   ... processes are created per effect type and driven through the routines ...
+//   ... processes are created per effect type and driven through the routines; a
+//   process's view: rectangle, view for the host's view tree, window port given and
+//   withdrawn; the host deletes its views after their processes ...
 //   WinPlugInClose()                 the group is deleted; processes still alive must
 //                                    have been deleted by the host before
 //
 // Threads: the host calls the group, create/delete and control routines on its
 // user-interface thread and kRtasRender on its real-time thread; a process serialises
 // its own work. No routine keeps a pointer the host passed beyond the call, except the
-// notifier of kRtasSetControlNotifier.
+// notifier of kRtasSetControlNotifier and the window port of kRtasSetViewPort (kept until
+// the host withdraws it).
 //
 // Every pointer, index, size and count the host hands over is checked where the library
 // reads it: a missing process or record answers kRtasErrBadArgument (or nothing, for
