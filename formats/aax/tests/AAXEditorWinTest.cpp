@@ -4,6 +4,7 @@
 // effect until the host echoes it, and the library's object count back at 0.
 
 #include "AAXTestHost.h"
+#include "HostWindow.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,42 +23,12 @@ constexpr int kWidth = 224;
 constexpr int kHeight = 434;
 constexpr double kFirstOutputs[] = {0.9961827502081985, 0.9885129290121634, 0.9807732305791512};
 
-BOOL CALLBACK CollectEditorWindow(HWND child, LPARAM context)
+std::vector<HWND> EditorWindowsIn(HostWindow& host)
 {
-    char name[64] = {};
-    GetClassNameA(child, name, sizeof name);
-    if (std::strcmp(name, "PluginWndClass") == 0)
-        reinterpret_cast<std::vector<HWND>*>(context)->push_back(child);
-    return TRUE;
-}
-
-// The editor windows inside parent (all depths).
-std::vector<HWND> EditorWindowsIn(HWND parent)
-{
-    std::vector<HWND> found;
-    EnumChildWindows(parent, CollectEditorWindow, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Dispatches this thread's messages for about milliseconds; answers the timer messages
-// that went to windows inside parent (the editor's redraw ticks).
-int Pump(HWND parent, int milliseconds)
-{
-    int ticks = 0;
-    const DWORD end = GetTickCount() + DWORD(milliseconds);
-    do
-    {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (message.message == WM_TIMER && IsChild(parent, message.hwnd))
-                ++ticks;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(1);
-    } while (LONG(end - GetTickCount()) > 0);
-    return ticks;
+    std::vector<HWND> windows;
+    for (void* w : host.EditorWindows())
+        windows.push_back(static_cast<HWND>(w));
+    return windows;
 }
 
 // The window's pixels as 0x00RRGGBB, rows top to bottom; empty when they cannot be read.
@@ -148,20 +119,13 @@ protected:
         effect = collection.Effect();
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(effect->components.size(), 2u);
-        // Under Wine on a busy machine a window is now and then refused; tried again.
-        for (int attempt = 0; attempt < 3 && !parent; ++attempt)
-        {
-            if (attempt > 0)
-                Sleep(100);
-            parent = CreateWindowExA(0, "STATIC", "AAX host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
-                                     500, nullptr, nullptr, nullptr, nullptr);
-        }
-        ASSERT_NE(parent, nullptr) << GetLastError();
+        host = HostWindow::Create(kWidth, kHeight, error);
+        ASSERT_NE(host, nullptr) << error;
+        parent = static_cast<HWND>(host->Handle());
     }
     void TearDown() override
     {
-        if (parent)
-            DestroyWindow(parent);
+        host.reset();
         if (library)
         {
             EXPECT_EQ(library->CanUnloadNow(), 0);
@@ -172,6 +136,7 @@ protected:
     std::unique_ptr<AAXLibrary> library;
     HostCollection collection;
     const HostEffect* effect = nullptr;
+    std::unique_ptr<HostWindow> host;
     HWND parent = nullptr;
 };
 
@@ -191,36 +156,36 @@ TEST_F(AAXEditorWin, OpenIdleCloseCyclesInTheHostsWindow)
         for (int cycle = 0; cycle < 3; ++cycle)
         {
             ASSERT_EQ(editor.Open(parent), kAAXSuccess);
-            const std::vector<HWND> windows = EditorWindowsIn(parent);
+            const std::vector<HWND> windows = EditorWindowsIn(*host);
             ASSERT_EQ(windows.size(), 1u) << "cycle " << cycle;
             RECT client{};
             GetClientRect(windows[0], &client);
             EXPECT_EQ(client.right - client.left, kWidth);
             EXPECT_EQ(client.bottom - client.top, kHeight);
-            EXPECT_GT(Pump(parent, 150), 0) << "cycle " << cycle; // the editor's own redraw timer
+            EXPECT_GT(host->Pump(150), 0) << "cycle " << cycle; // the editor's own redraw timer
             ASSERT_EQ(editor.Close(), kAAXSuccess);
-            EXPECT_TRUE(EditorWindowsIn(parent).empty());
+            EXPECT_TRUE(EditorWindowsIn(*host).empty());
             EXPECT_FALSE(IsWindow(windows[0]));
         }
 
         // A second container without removing the first leaves one window.
         ASSERT_EQ(editor.Open(parent), kAAXSuccess);
         ASSERT_EQ(editor.Open(parent), kAAXSuccess);
-        EXPECT_EQ(EditorWindowsIn(parent).size(), 1u);
+        EXPECT_EQ(EditorWindowsIn(*host).size(), 1u);
         ASSERT_EQ(editor.Close(), kAAXSuccess);
         ASSERT_EQ(editor.Close(), kAAXSuccess); // nothing open: harmless
-        EXPECT_TRUE(EditorWindowsIn(parent).empty());
+        EXPECT_TRUE(EditorWindowsIn(*host).empty());
         // A container without a native window opens nothing.
         ASSERT_EQ(editor.Open(nullptr), kAAXSuccess);
-        EXPECT_TRUE(EditorWindowsIn(parent).empty());
+        EXPECT_TRUE(EditorWindowsIn(*host).empty());
         ASSERT_EQ(editor.Close(), kAAXSuccess);
 
         // A view still open when the host uninitialises the editor object is closed.
         ASSERT_EQ(editor.Open(parent), kAAXSuccess);
-        ASSERT_EQ(EditorWindowsIn(parent).size(), 1u);
+        ASSERT_EQ(EditorWindowsIn(*host).size(), 1u);
         editor.open = false;
         ASSERT_EQ(editor.gui->Uninitialize(), kAAXSuccess);
-        EXPECT_TRUE(EditorWindowsIn(parent).empty());
+        EXPECT_TRUE(EditorWindowsIn(*host).empty());
     }
     EXPECT_EQ(library->CanUnloadNow(), 0);
 }
@@ -232,10 +197,10 @@ TEST_F(AAXEditorWin, ADragInTheWindowReachesTheEffectOnlyThroughTheHost)
     HostEditor editor(*effect, instance);
     ASSERT_EQ(editor.Initialize(), kAAXSuccess);
     ASSERT_EQ(editor.Open(parent), kAAXSuccess);
-    const std::vector<HWND> windows = EditorWindowsIn(parent);
+    const std::vector<HWND> windows = EditorWindowsIn(*host);
     ASSERT_EQ(windows.size(), 1u);
     HWND view = windows[0];
-    Pump(parent, 150);
+    host->Pump(150);
     const std::vector<uint32_t> opened = Capture(view);
     ASSERT_FALSE(opened.empty());
     SavePpm(opened, GROVANE_AAX_EDITOR_CAPTURE_DIR "/aax-editor-opened.ppm");
@@ -246,7 +211,7 @@ TEST_F(AAXEditorWin, ADragInTheWindowReachesTheEffectOnlyThroughTheHost)
     double before = 0.0;
     ASSERT_EQ(instance.parameters->GetParameterNormalizedValue("2", &before), kAAXSuccess);
     Drag(view, 44, 223, 44, 183);
-    Pump(parent, 150);
+    host->Pump(150);
     const auto& calls = instance.automation.calls;
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().kind, 'T');
@@ -284,7 +249,7 @@ TEST_F(AAXEditorWin, ADragInTheWindowReachesTheEffectOnlyThroughTheHost)
     const std::vector<uint32_t> dragged = Capture(view);
     ASSERT_FALSE(dragged.empty());
     ASSERT_EQ(instance.parameters->UpdateParameterNormalizedValue("2", 0.0, 0), kAAXSuccess);
-    Pump(parent, 150);
+    host->Pump(150);
     const std::vector<uint32_t> moved = Capture(view);
     ASSERT_FALSE(moved.empty());
     SavePpm(moved, GROVANE_AAX_EDITOR_CAPTURE_DIR "/aax-editor-host-value.ppm");
@@ -293,7 +258,7 @@ TEST_F(AAXEditorWin, ADragInTheWindowReachesTheEffectOnlyThroughTheHost)
     EXPECT_EQ(DifferingPixels(dragged, moved, 180, 380, 224, 434), 0);
 
     ASSERT_EQ(editor.Close(), kAAXSuccess);
-    EXPECT_TRUE(EditorWindowsIn(parent).empty());
+    EXPECT_TRUE(EditorWindowsIn(*host).empty());
 }
 
 } // namespace

@@ -7,9 +7,16 @@
 //       N frames into a 32-bit float WAV, prints the first outputs, restores the state
 //       chunk into a second instance and checks it, and tears everything down until the
 //       library answers that it can be unloaded.
+//   aax-host editor LIB [--ms N] [--cycles N]
+//       creates the effect and its editor object through the registered factories,
+//       prints the view size, opens the view in a window of the host's own (where the
+//       host has one; elsewhere in a container without a window) and lets it run N
+//       milliseconds, closes it, as often as asked, then tears everything down until the
+//       library answers that it can be unloaded.
 // Exit status: 0 success, 1 failure, 2 usage.
 
 #include "AAXTestHost.h"
+#include "HostWindow.h"
 #include "tools/WavFile.h"
 
 #include <cmath>
@@ -28,7 +35,8 @@ int Usage()
 {
     std::cerr << "usage: aax-host info LIB\n"
                  "       aax-host render LIB OUT.wav [--mono] [--frames N] [--block N] [--signal step|tones] "
-                 "[ID=VALUE]...\n";
+                 "[ID=VALUE]...\n"
+                 "       aax-host editor LIB [--ms N] [--cycles N]\n";
     return 2;
 }
 
@@ -226,6 +234,67 @@ int Render(const std::vector<std::string>& args)
     return Teardown(session) && ok ? 0 : 1;
 }
 
+int Editor(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return Usage();
+    long milliseconds = 200;
+    long cycles = 1;
+    for (size_t i = 2; i < args.size(); ++i)
+    {
+        if (args[i] == "--ms" && i + 1 < args.size())
+            milliseconds = std::strtol(args[++i].c_str(), nullptr, 10);
+        else if (args[i] == "--cycles" && i + 1 < args.size())
+            cycles = std::strtol(args[++i].c_str(), nullptr, 10);
+        else
+            return Usage();
+    }
+    if (milliseconds < 0 || milliseconds > 600000 || cycles < 1 || cycles > 1000)
+        return Usage();
+
+    Session session;
+    if (!OpenAndRegister(args[1], session))
+        return 1;
+    const HostEffect& effect = *session.collection.Effect();
+    bool ok = true;
+    {
+        HostInstance instance(effect, *effect.components.back());
+        if (!instance.Created() || instance.Initialize() != kAAXSuccess)
+        {
+            std::cerr << "aax-host: the factory gave no initialised effect\n";
+            return 1;
+        }
+        HostEditor editor(effect, instance);
+        if (!editor.Created())
+        {
+            std::cerr << "aax-host: the editor factory gave no editor object\n";
+            return 1;
+        }
+        const AAX_Result initialized = editor.Initialize();
+        const AAX_Point size = editor.ViewSize();
+        std::printf("editor object: initialised %d, view size: %g x %g, live objects %d\n", int(initialized),
+                    double(size.horz), double(size.vert), int(session.library->CanUnloadNow()));
+        ok = initialized == kAAXSuccess && size.horz > 0.0f && size.vert > 0.0f;
+        std::string whyNot;
+        std::unique_ptr<HostWindow> window =
+            ok ? HostWindow::Create(int(size.horz), int(size.vert), whyNot) : nullptr;
+        if (!window)
+            std::printf("no host window (%s): the view gets a container without a window\n", whyNot.c_str());
+        for (long cycle = 0; cycle < cycles && ok; ++cycle)
+        {
+            editor.Open(window ? window->Handle() : nullptr);
+            const size_t open = window ? window->EditorWindows().size() : 0;
+            const int ticks = window ? window->Pump(int(milliseconds)) : 0;
+            editor.Close();
+            const size_t closed = window ? window->EditorWindows().size() : 0;
+            std::printf("cycle %ld: editor windows open: %zu, redraw ticks: %d, after closing: %zu\n", cycle,
+                        open, ticks, closed);
+            ok = closed == 0 && (!window || (open == 1 && (milliseconds < 100 || ticks > 0)));
+        }
+    }
+    return Teardown(session) && ok ? 0 : 1;
+}
+
 int Info(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
@@ -249,5 +318,7 @@ int main(int argc, char** argv)
         return Info(args);
     if (args[0] == "render")
         return Render(args);
+    if (args[0] == "editor")
+        return Editor(args);
     return Usage();
 }
