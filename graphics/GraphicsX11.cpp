@@ -705,6 +705,18 @@ void GraphicsX11::CancelTextEntry()
         EndEntry(display_ != nullptr);
 }
 
+void GraphicsX11::SetEditorSize(int newWidth, int newHeight)
+{
+    if (newWidth == width && newHeight == height)
+        return;
+    EndEntry(false); // its control is destroyed with the others
+    Graphics::SetEditorSize(newWidth, newHeight);
+    if (!display_ || newWidth < 1 || newHeight < 1)
+        return;
+    XResizeWindow(display_, window_, static_cast<unsigned>(newWidth), static_cast<unsigned>(newHeight));
+    XFlush(display_);
+}
+
 // ---- Menus.
 
 PopupMenu* GraphicsX11::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)

@@ -42,6 +42,9 @@ public:
     // ---- The window operations of Graphics. [editor thread]
     bool PaintRegion(const Bounds& bounds) override;
     void CancelTextEntry() override;
+    // The core's resize, and the window follows. The host's window is the host's to size
+    // (the plug-in asks it through the adapter).
+    void SetEditorSize(int width, int height) override;
     int ShowMessageBox(const char* text, const char* caption, int type) override;
     PopupMenu* ShowPopupMenu(PopupMenu* menu, const Bounds& bounds) override;
     void OpenTextEntry(Control* control, const TextStyle& style, const Bounds& bounds, const char* text,
