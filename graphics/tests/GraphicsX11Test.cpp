@@ -289,8 +289,12 @@ TEST_F(X11Editor, TheSurfaceReachesTheWindowAndParameterChangesFollowAtTheNextTi
     // Outside the editor the parent keeps its own black.
     EXPECT_EQ(host->Pixel(220, 140), 0u);
 
-    // From a host thread: the editor's next tick repaints the control.
-    editor->SetControlsFromParam(1, 0.9, true);
+    // From a host thread, under the instance lock as the contract asks: the editor's next
+    // tick repaints the control.
+    {
+        PlugLockGuard lock(plug.Mutex());
+        editor->SetControlsFromParam(1, 0.9, true);
+    }
     Sleep(150);
     EXPECT_EQ(host->Pixel(50, 30), kHigh & 0xFFFFFF);
     editor->DetachWindow();
