@@ -24,10 +24,40 @@ struct MatchedFile
     std::string family;
 };
 
+// fontconfig's configuration and font list, loaded on first use and released when the
+// library unloads. A configuration of our own rather than the process's default one: the
+// default stays until FcFini, which a plug-in must not call (the host may use fontconfig
+// as well). fontconfig's calls on a configuration are safe from any thread.
+class FontConfiguration
+{
+public:
+    FontConfiguration() : config_(FcInitLoadConfigAndFonts()) {}
+    ~FontConfiguration()
+    {
+        if (config_)
+            FcConfigDestroy(config_);
+    }
+    FontConfiguration(const FontConfiguration&) = delete;
+    FontConfiguration& operator=(const FontConfiguration&) = delete;
+    FcConfig* Get() const { return config_; }
+
+private:
+    FcConfig* config_;
+};
+
+FcConfig* Configuration()
+{
+    static const FontConfiguration configuration;
+    return configuration.Get();
+}
+
 // The font file fontconfig chooses for face and style; path empty when none.
 MatchedFile MatchFont(const char* face, int style)
 {
     MatchedFile result;
+    FcConfig* config = Configuration();
+    if (!config)
+        return result;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return result;
@@ -38,10 +68,10 @@ MatchedFile MatchFont(const char* face, int style)
     FcPatternAddInteger(pattern, FC_WEIGHT, style == 1 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, style == 2 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult outcome = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &outcome);
+    FcPattern* match = FcFontMatch(config, pattern, &outcome);
     if (match)
     {
         FcChar8* file = nullptr;
