@@ -1,11 +1,9 @@
 // Draws Grovane's editor natively, as the effect builds it, into two PNG files for looking
 // at: OUTPUT_DIR/editor.png (defaults, meters showing a bass tone) and
-// OUTPUT_DIR/editor-about.png (after a click on ABOUT). Texts are set with FreeType in
-// Liberation Sans, whose metrics are Arial's.
-//   effect_editor_snapshot OUTPUT_DIR [FONT_FILE]
+// OUTPUT_DIR/editor-about.png (after a click on ABOUT). Texts are set by the system
+// font, FreeType on Linux ("Arial" comes out as Liberation Sans, whose metrics are Arial's).
+//   effect_editor_snapshot OUTPUT_DIR
 #include "effect/Grovane.h"
-#include "effect/tests/FreeTypeGlyphSource.h"
-#include "graphics/FontCache.h"
 #include "graphics/Graphics.h"
 #include "raster/CachedFont.h"
 #include "raster/RasterBitmap.h"
@@ -18,16 +16,6 @@
 
 namespace
 {
-
-bool InstallFont(const char* path, int size)
-{
-    auto source = FreeTypeGlyphSource::Open(path, size);
-    if (!source)
-        return false;
-    auto font = std::make_unique<CachedFont>();
-    font->SetGlyphSource(std::move(source), 0);
-    return FontCache::Insert(FontKey(size, 0, 0, "Arial"), std::move(font)) != nullptr;
-}
 
 bool WriteSurface(Graphics& g, const std::string& path)
 {
@@ -57,17 +45,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR [FONT_FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
-    const char* fontPath =
-        argc > 2 ? argv[2] : "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-    if (!InstallFont(fontPath, 12) || !InstallFont(fontPath, 14))
-    {
-        std::fprintf(stderr, "cannot open the font %s\n", fontPath);
-        return 1;
-    }
 
     TestHost host;
     Grovane plug(&host);
