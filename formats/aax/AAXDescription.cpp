@@ -64,44 +64,47 @@ uint32_t PluginIDAt(const char* ids, int offset)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-AAX_Result DescribeComponent(AAX_IEffectDescriptor* effect, const AAXComponentSpec& spec)
+AAX_Result DescribeComponent(AAX_IEffectDescriptor* effect, const AAXComponentSpec& componentSpec)
 {
     AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
     if (!component)
         return kAAXErrorNullObject;
     AAX_Result result = kAAXSuccess;
-    result |= spec.wantsGlobalMidi ? component->AddMIDINode(kFieldGlobalMidi, kMidiNodeGlobal,
-                                                            spec.globalMidiName, spec.globalMidiMask)
-                                   : component->AddPrivateData(kFieldGlobalMidi, 4);
-    result |= spec.wantsInputMidi ? component->AddMIDINode(kFieldInputMidi, kMidiNodeLocalInput,
-                                                           spec.inputMidiName, spec.inputMidiMask)
-                                  : component->AddPrivateData(kFieldInputMidi, 4);
-    result |= spec.wantsTransport
+    result |= componentSpec.wantsGlobalMidi
+                  ? component->AddMIDINode(kFieldGlobalMidi, kMidiNodeGlobal, componentSpec.globalMidiName,
+                                           componentSpec.globalMidiMask)
+                  : component->AddPrivateData(kFieldGlobalMidi, 4);
+    result |= componentSpec.wantsInputMidi
+                  ? component->AddMIDINode(kFieldInputMidi, kMidiNodeLocalInput, componentSpec.inputMidiName,
+                                           componentSpec.inputMidiMask)
+                  : component->AddPrivateData(kFieldInputMidi, 4);
+    result |= componentSpec.wantsTransport
                   ? component->AddMIDINode(kFieldTransport, kMidiNodeTransport, "Transport", 0xFFFF)
                   : component->AddPrivateData(kFieldTransport, 4);
     result |= component->AddAudioIn(kFieldAudioIn);
     result |= component->AddAudioOut(kFieldAudioOut);
     result |= component->AddAudioBufferLength(kFieldBlockLength);
-    result |= spec.meterCount > 0 ? component->AddMeters(kFieldMeters, spec.meterIDs, spec.meterCount)
-                                  : component->AddPrivateData(kFieldMeters, 4);
-    for (uint32_t i = 0; i < spec.extraCount && i < 16; ++i)
-        result |= component->AddExtraEntry(0, spec.extraFirst[i], spec.extraSecond[i]);
+    result |= componentSpec.meterCount > 0
+                  ? component->AddMeters(kFieldMeters, componentSpec.meterIDs, componentSpec.meterCount)
+                  : component->AddPrivateData(kFieldMeters, 4);
+    for (uint32_t i = 0; i < componentSpec.extraCount && i < 16; ++i)
+        result |= component->AddExtraEntry(0, componentSpec.extraFirst[i], componentSpec.extraSecond[i]);
     result |= component->AddPrivateData(kFieldPrivate, kPrivateBytes);
 
     AAX_IPropertyMap* properties = component->NewPropertyMap();
     if (!properties)
         return result | kAAXErrorNullObject;
-    if (spec.hybridOutput)
+    if (componentSpec.hybridOutput)
         result |= properties->AddProperty(kPropertyHybridOutput, 1);
-    result |= properties->AddProperty(kPropertyLatency, spec.latency);
-    result |= properties->AddProperty(kPropertyInputStemFormat, int32_t(spec.inputStemFormat));
-    result |= properties->AddProperty(kPropertyOutputStemFormat, int32_t(spec.outputStemFormat));
-    result |= properties->AddProperty(kPropertyCanBypass, spec.canBypass ? 1 : 0);
-    result |= properties->AddProperty(kPropertyMakerID, int32_t(spec.makerID));
-    result |= properties->AddProperty(kPropertyProductID, int32_t(spec.productID));
-    result |= properties->AddProperty(kPropertyPlugInIDNative, int32_t(spec.nativeID));
-    if (spec.offlineID != kNone)
-        result |= properties->AddProperty(kPropertyPlugInIDAudioSuite, int32_t(spec.offlineID));
+    result |= properties->AddProperty(kPropertyLatency, componentSpec.latency);
+    result |= properties->AddProperty(kPropertyInputStemFormat, int32_t(componentSpec.inputStemFormat));
+    result |= properties->AddProperty(kPropertyOutputStemFormat, int32_t(componentSpec.outputStemFormat));
+    result |= properties->AddProperty(kPropertyCanBypass, componentSpec.canBypass ? 1 : 0);
+    result |= properties->AddProperty(kPropertyMakerID, int32_t(componentSpec.makerID));
+    result |= properties->AddProperty(kPropertyProductID, int32_t(componentSpec.productID));
+    result |= properties->AddProperty(kPropertyPlugInIDNative, int32_t(componentSpec.nativeID));
+    if (componentSpec.offlineID != kNone)
+        result |= properties->AddProperty(kPropertyPlugInIDAudioSuite, int32_t(componentSpec.offlineID));
 
     result |= component->AddProcessProcNative(AAX_CPluginParameters::RenderProc, properties);
     result |= effect->AddComponent(component);
@@ -144,21 +147,21 @@ AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXEffectConstants&
         if (k >= kMaxConfigurations)
             break;
 
-        AAXComponentSpec spec;
-        spec.inputStemFormat = StemFormat(nIn);
-        spec.outputStemFormat = StemFormat(nOut);
-        spec.makerID = constants.makerID;
-        spec.productID = constants.productID;
-        spec.nativeID = PluginIDAt(constants.pluginIDs, 4 * k);
-        spec.offlineID = PluginIDAt(constants.pluginIDs, 8 + 4 * k);
-        spec.canBypass = true;
-        spec.wantsInputMidi = false;
-        spec.inputMidiName = "Grovane Midi";
-        spec.inputMidiMask = 1;
-        spec.wantsTransport = true;
-        spec.latency = 0;
+        AAXComponentSpec componentSpec;
+        componentSpec.inputStemFormat = StemFormat(nIn);
+        componentSpec.outputStemFormat = StemFormat(nOut);
+        componentSpec.makerID = constants.makerID;
+        componentSpec.productID = constants.productID;
+        componentSpec.nativeID = PluginIDAt(constants.pluginIDs, 4 * k);
+        componentSpec.offlineID = PluginIDAt(constants.pluginIDs, 8 + 4 * k);
+        componentSpec.canBypass = true;
+        componentSpec.wantsInputMidi = false;
+        componentSpec.inputMidiName = "Grovane Midi";
+        componentSpec.inputMidiMask = 1;
+        componentSpec.wantsTransport = true;
+        componentSpec.latency = 0;
 
-        result |= DescribeComponent(effect, spec);
+        result |= DescribeComponent(effect, componentSpec);
         result |= effect->AddProcPtr(constants.parametersFactory, 0);
         result |= effect->AddProcPtr(constants.editorFactory, 1);
         if (result == kAAXSuccess)

@@ -61,7 +61,7 @@ uint32_t StemFormat(int channels);
 uint32_t PluginIDAt(const char* ids, int offset);
 
 // Describes one component into effect; answers the OR of every call's result.
-AAX_Result DescribeComponent(AAX_IEffectDescriptor* effect, const AAXComponentSpec& spec);
+AAX_Result DescribeComponent(AAX_IEffectDescriptor* effect, const AAXComponentSpec& componentSpec);
 // Describes the effect into collection; 0 for success, kAAXErrorNullObject when the
 // collection gives no effect descriptor, else the OR of the failed calls' results.
 AAX_Result DescribeEffect(AAX_ICollection* collection, const AAXEffectConstants& constants);
