@@ -18,7 +18,10 @@ if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
     :
   else
     rm -f "$grovane_lock" "/tmp/.X11-unix/X${grovane_display_number}"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp \
+    # -noreset: by default the server resets whenever its last client leaves and refuses
+    # connections meanwhile (measured: 180 of 2000 quick open/close cycles refused), which
+    # fails a test that closes one connection and opens the next.
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset \
       >"/tmp/grovane-xvfb-$grovane_display_number.log" 2>&1 </dev/null &
   fi
   for _ in $(seq 100); do

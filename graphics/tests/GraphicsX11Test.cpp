@@ -132,8 +132,9 @@ class Host
 public:
     explicit Host(int width = 240, int height = 160)
     {
-        // Xvfb refuses a connection now and then after many quick connect-disconnect
-        // cycles (as the open/close test makes): a few retries.
+        // An X server started without -noreset refuses connections while it resets after
+        // its last client left (scripts/xvfb.sh starts it with -noreset; a display of the
+        // developer's own may not be): a few retries.
         for (int attempt = 0; attempt < 50 && !display; ++attempt)
             if (!(display = XOpenDisplay(nullptr)))
                 Sleep(20);
