@@ -25,6 +25,10 @@ public:
     // dimensions and DIBs beyond the int32 byte range fail like a refused DIB.
     bool SetSize(int width, int height) override;
     DeviceContextHandle DeviceContext() override { return memoryDC_; }
+    // Sizes this bitmap to width x height and copies that much of a window (an HWND), from
+    // its (0, 0), as the screen shows it, child windows included. False when the bitmap or
+    // the window's pixels cannot be had. For hosts and tests that look at an editor.
+    bool CopyFromWindow(void* window, int width, int height);
 
 private:
     void ReleaseDib();

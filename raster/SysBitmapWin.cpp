@@ -87,3 +87,21 @@ bool SysBitmap::SetSize(int width, int height)
     }
     return true;
 }
+
+bool SysBitmap::CopyFromWindow(void* window, int width, int height)
+{
+    // GetDC of no window is the whole screen's: not what a caller with a lost handle meant.
+    if (!window)
+        return false;
+    SetSize(width, height);
+    if (!pixels_ || width_ != width || height_ != height)
+        return false;
+    HWND source = static_cast<HWND>(window);
+    HDC screen = GetDC(source);
+    if (!screen)
+        return false;
+    const bool copied = BitBlt(memoryDC_, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
+    GdiFlush();
+    ReleaseDC(source, screen);
+    return copied;
+}

@@ -5,6 +5,7 @@
 #include "graphics/GraphicsWin.h"
 #include "graphics/tests/GraphicsFixtures.h"
 #include "graphics/tests/WinTestEditor.h"
+#include "raster/SysBitmap.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -639,33 +640,18 @@ TEST(GraphicsWinPixels, TheWindowShowsTheSurfaceTheCoreDrew)
 
     const int w = WinTestEditor::kWidth;
     const int h = WinTestEditor::kHeight;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* shown = static_cast<const uint32_t*>(bits);
+    SysBitmap copy;
+    ASSERT_TRUE(copy.CopyFromWindow(window, w, h));
+    const auto shownAt = [&](int x, int y) { return copy.PixelData()[y * copy.RowStride() + x] & 0xFFFFFF; };
     int differing = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            differing += (shown[y * w + x] & 0xFFFFFF) != (SurfacePixel(editor, x, y) & 0xFFFFFF);
+            differing += shownAt(x, y) != (SurfacePixel(editor, x, y) & 0xFFFFFF);
     // Spot checks of what the core drew, by the test bitmaps' known colours.
-    const uint32_t background = shown[120 * w + 100] & 0xFFFFFF;
-    const uint32_t switchOn = shown[25 * w + 30] & 0xFFFFFF;
-    const uint32_t handle = shown[15 * w + 170] & 0xFFFFFF;
-    const uint32_t belowHandle = shown[25 * w + 170] & 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, screen);
+    const uint32_t background = shownAt(100, 120);
+    const uint32_t switchOn = shownAt(30, 25);
+    const uint32_t handle = shownAt(170, 15);
+    const uint32_t belowHandle = shownAt(170, 25);
 
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(background, 0x007864u); // B = x 100, G = y 120

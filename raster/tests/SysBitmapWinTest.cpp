@@ -68,6 +68,62 @@ TEST(SysBitmap, BitBltCopiesThePixelsBetweenDeviceContexts)
         }
 }
 
+// A window painted by its class brushes: a 40 x 30 top-level window in one colour with a
+// 10 x 10 child at (20, 5) in another. The copy shows both, at the window's coordinates.
+TEST(SysBitmap, CopyFromWindowReadsWhatTheScreenShowsChildrenIncluded)
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HBRUSH parentBrush = CreateSolidBrush(RGB(12, 34, 56));
+    HBRUSH childBrush = CreateSolidBrush(RGB(200, 100, 50));
+    WNDCLASSA parentClass{};
+    parentClass.lpfnWndProc = DefWindowProcA;
+    parentClass.hInstance = instance;
+    parentClass.hbrBackground = parentBrush;
+    parentClass.lpszClassName = "SysBitmapTestParent";
+    WNDCLASSA childClass = parentClass;
+    childClass.hbrBackground = childBrush;
+    childClass.lpszClassName = "SysBitmapTestChild";
+    ASSERT_NE(RegisterClassA(&parentClass), 0);
+    ASSERT_NE(RegisterClassA(&childClass), 0);
+    HWND parent = CreateWindowExA(WS_EX_TOPMOST, "SysBitmapTestParent", "", WS_POPUP | WS_VISIBLE, 50, 50, 40,
+                                  30, nullptr, nullptr, instance, nullptr);
+    ASSERT_NE(parent, nullptr);
+    HWND child = CreateWindowExA(0, "SysBitmapTestChild", "", WS_CHILD | WS_VISIBLE, 20, 5, 10, 10, parent,
+                                 nullptr, instance, nullptr);
+    ASSERT_NE(child, nullptr);
+    // Let the windows map and erase their backgrounds.
+    for (int i = 0; i < 50; ++i)
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        UpdateWindow(parent);
+        Sleep(10);
+    }
+
+    SysBitmap copy;
+    ASSERT_TRUE(copy.CopyFromWindow(parent, 40, 30));
+    EXPECT_EQ(copy.Width(), 40);
+    EXPECT_EQ(copy.Height(), 30);
+    const auto at = [&](int x, int y) { return copy.PixelData()[y * copy.RowStride() + x] & kRgbMask; };
+    EXPECT_EQ(at(0, 0), 0x0C2238u);
+    EXPECT_EQ(at(39, 29), 0x0C2238u);
+    EXPECT_EQ(at(19, 5), 0x0C2238u);
+    EXPECT_EQ(at(20, 5), 0xC86432u);
+    EXPECT_EQ(at(29, 14), 0xC86432u);
+    EXPECT_EQ(at(30, 14), 0x0C2238u);
+
+    // No window, or no area, gives no copy (never the whole screen).
+    EXPECT_FALSE(copy.CopyFromWindow(nullptr, 40, 30));
+    EXPECT_FALSE(copy.CopyFromWindow(parent, 0, 30));
+
+    DestroyWindow(parent);
+    UnregisterClassA("SysBitmapTestChild", instance);
+    UnregisterClassA("SysBitmapTestParent", instance);
+    DeleteObject(childBrush);
+    DeleteObject(parentBrush);
+}
+
 TEST(SysBitmap, ShrinkKeepsTheDibAndGrowReplacesIt)
 {
     SysBitmap b(10, 10);

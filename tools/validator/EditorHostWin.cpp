@@ -1,5 +1,7 @@
 #include "tools/validator/EditorHost.h"
 
+#include "raster/SysBitmap.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -196,48 +198,25 @@ public:
     {
         if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
             return whyNot = "no area to capture", false;
-        // The window's own pixels, children included, as the screen shows them.
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HDC screen = GetDC(window_);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bool ok = false;
-        if (screen && memory && dib)
+        SysBitmap copy;
+        if (!copy.CopyFromWindow(window_, width, height))
+            return whyNot = "cannot read the window's pixels (error " + std::to_string(GetLastError()) + ")",
+                   false;
+        out.width = width;
+        out.height = height;
+        out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        std::uint8_t* rgb = out.rgb.data();
+        for (int y = 0; y < height; ++y)
         {
-            HGDIOBJ old = SelectObject(memory, dib);
-            ok = BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != 0;
-            GdiFlush();
-            if (ok)
+            const PackedPixel* row = copy.PixelData() + static_cast<std::size_t>(y) * copy.RowStride();
+            for (int x = 0; x < width; ++x)
             {
-                out.width = width;
-                out.height = height;
-                out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-                const auto* pixels = static_cast<const std::uint32_t*>(bits);
-                for (std::size_t i = 0;
-                     i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i)
-                {
-                    out.rgb[i * 3] = static_cast<std::uint8_t>(pixels[i] >> 16);
-                    out.rgb[i * 3 + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
-                    out.rgb[i * 3 + 2] = static_cast<std::uint8_t>(pixels[i]);
-                }
+                *rgb++ = static_cast<std::uint8_t>(PixelR(row[x]));
+                *rgb++ = static_cast<std::uint8_t>(PixelG(row[x]));
+                *rgb++ = static_cast<std::uint8_t>(PixelB(row[x]));
             }
-            SelectObject(memory, old);
         }
-        if (dib)
-            DeleteObject(dib);
-        if (memory)
-            DeleteDC(memory);
-        if (screen)
-            ReleaseDC(window_, screen);
-        if (!ok)
-            whyNot = "cannot read the window's pixels (error " + std::to_string(GetLastError()) + ")";
-        return ok;
+        return true;
     }
 
     bool Closed() override { return !IsWindow(window_); }

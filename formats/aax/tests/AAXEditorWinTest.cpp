@@ -5,6 +5,7 @@
 
 #include "AAXTestHost.h"
 #include "HostWindow.h"
+#include "raster/SysBitmap.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -35,35 +36,13 @@ std::vector<HWND> EditorWindowsIn(HostWindow& host)
 std::vector<uint32_t> Capture(HWND window)
 {
     std::vector<uint32_t> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(window);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (screen && memory && dib)
-    {
-        HGDIOBJ old = SelectObject(memory, dib);
-        if (BitBlt(memory, 0, 0, kWidth, kHeight, screen, 0, 0, SRCCOPY))
-        {
-            GdiFlush();
-            const auto* p = static_cast<const uint32_t*>(bits);
-            pixels.assign(p, p + size_t(kWidth) * kHeight);
-            for (uint32_t& v : pixels)
-                v &= 0x00FFFFFF;
-        }
-        SelectObject(memory, old);
-    }
-    if (dib)
-        DeleteObject(dib);
-    if (memory)
-        DeleteDC(memory);
-    if (screen)
-        ReleaseDC(window, screen);
+    SysBitmap copy;
+    if (!copy.CopyFromWindow(window, kWidth, kHeight))
+        return pixels;
+    pixels.reserve(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels.push_back(copy.PixelData()[size_t(y) * size_t(copy.RowStride()) + size_t(x)] & 0x00FFFFFF);
     return pixels;
 }
 
