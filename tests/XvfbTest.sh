@@ -12,7 +12,11 @@ server_pid() { tr -dc 0-9 <"$lock"; }
 cleanup() {
   local pid
   pid=$({ server_pid; } 2>/dev/null || true)
-  if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then kill "$pid"; fi
+  if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then
+    kill "$pid"
+    # Gone before the next run of this test looks for a free display.
+    for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+  fi
 }
 trap cleanup EXIT
 if xdpyinfo -display ":$n" >/dev/null 2>&1; then
