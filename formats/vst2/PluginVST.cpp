@@ -553,7 +553,13 @@ VstIntPtr PluginVST::HandleProcessEvents(const VstEvents* events)
         }
         else if (event->type == kVstSysExType)
         {
+            // The sysex record is longer than a MIDI event: read it only when the host says
+            // it gave one, and pass on only a dump that is there to read.
+            if (event->byteSize < static_cast<VstInt32>(sizeof(VstMidiSysexEvent)))
+                continue;
             const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+            if (sysex->dumpBytes < 0 || (sysex->dumpBytes > 0 && !sysex->sysexDump))
+                continue;
             SysexBlock block;
             block.offset = sysex->deltaFrames;
             block.size = sysex->dumpBytes;
