@@ -88,6 +88,7 @@ bool RTASLibrary::Start(std::string& error)
            Fetch(descriptor_, kRtasSetControlValue, r.setControl, error) &&
            Fetch(descriptor_, kRtasGetControlValue, r.getControl, error) &&
            Fetch(descriptor_, kRtasRender, r.render, error) &&
+           Fetch(descriptor_, kRtasChunkId, r.chunkId, error) &&
            Fetch(descriptor_, kRtasChunkSize, r.chunkSize, error) &&
            Fetch(descriptor_, kRtasGetChunk, r.getChunk, error) &&
            Fetch(descriptor_, kRtasSetChunk, r.setChunk, error) &&

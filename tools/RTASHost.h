@@ -25,6 +25,7 @@ struct RtasRoutines
     RtasSetControlValueProc setControl = nullptr;
     RtasGetControlValueProc getControl = nullptr;
     RtasRenderProc render = nullptr;
+    RtasChunkIdProc chunkId = nullptr;
     RtasChunkSizeProc chunkSize = nullptr;
     RtasGetChunkProc getChunk = nullptr;
     RtasSetChunkProc setChunk = nullptr;
