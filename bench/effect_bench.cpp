@@ -83,9 +83,16 @@ struct FloorLoop
     Recursion left, right;
 };
 
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
 // RenderDouble and the floor loop take turns on blocks of the same input, each block
 // timed on its own, so that both see the same load on the machine. The figures of merit
-// are the fastest block of each (least disturbed) and the means.
+// are the fastest block of each (least disturbed) and the median block of each (what a
+// typical block costs); the means are printed as well.
 void RenderDouble(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -96,6 +103,7 @@ void RenderDouble(benchmark::State& state)
     PlugLockGuard lock(g.Mutex()); // held around every block, as the adapters do
     double renderSum = 0, floorSum = 0;
     double renderMin = 1e300, floorMin = 1e300;
+    std::vector<double> renderTimes, floorTimes;
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
@@ -111,6 +119,8 @@ void RenderDouble(benchmark::State& state)
         floorSum += base;
         renderMin = std::min(renderMin, render);
         floorMin = std::min(floorMin, base);
+        renderTimes.push_back(render);
+        floorTimes.push_back(base);
         state.SetIterationTime(render * 1e-9);
     }
     const double blocks = static_cast<double>(state.iterations());
@@ -118,6 +128,8 @@ void RenderDouble(benchmark::State& state)
     state.counters["floor_ns_per_frame"] = floorSum / (blocks * kFrames);
     state.counters["render_min_ns_per_frame"] = renderMin / kFrames;
     state.counters["floor_min_ns_per_frame"] = floorMin / kFrames;
+    state.counters["render_median_ns_per_frame"] = Median(renderTimes) / kFrames;
+    state.counters["floor_median_ns_per_frame"] = Median(floorTimes) / kFrames;
 }
 BENCHMARK(RenderDouble)->UseManualTime();
 
@@ -125,12 +137,6 @@ constexpr int kSignalBlocks = 1024;      // 1M frames of signal
 constexpr int kSilentBlocks = 14 * 1024; // 14M frames of silence
 constexpr int kStretchBlocks = 1024;     // 1M frames
 constexpr int kFilterDecayBlocks = 160;  // the filters ring down before they come to rest
-
-double Median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 // Each block is timed on its own and the parts are compared by their median block, which
 // a preempted block on a busy machine does not move.
@@ -222,11 +228,15 @@ int main(int argc, char** argv)
     const double floor = figure("RenderDouble/manual_time/floor_ns_per_frame");
     const double renderMin = figure("RenderDouble/manual_time/render_min_ns_per_frame");
     const double floorMin = figure("RenderDouble/manual_time/floor_min_ns_per_frame");
-    if (floor > 0 && floorMin > 0)
+    const double renderMedian = figure("RenderDouble/manual_time/render_median_ns_per_frame");
+    const double floorMedian = figure("RenderDouble/manual_time/floor_median_ns_per_frame");
+    if (floor > 0 && floorMin > 0 && floorMedian > 0)
         std::printf(
-            "RenderDouble: %.3f ns/frame (fastest block %.3f); filter floor %.3f ns/frame (fastest block "
-            "%.3f); ratio %.3f, fastest blocks %.3f (goal <= 1.5)\n",
-            render, renderMin, floor, floorMin, render / floor, renderMin / floorMin);
+            "RenderDouble: %.3f ns/frame (fastest block %.3f, median %.3f); filter floor %.3f ns/frame "
+            "(fastest block %.3f, median %.3f); ratio %.3f, fastest blocks %.3f, median blocks %.3f "
+            "(goal <= 1.2)\n",
+            render, renderMin, renderMedian, floor, floorMin, floorMedian, render / floor, renderMin / floorMin,
+            renderMedian / floorMedian);
     const auto signal = f.find("SignalThenSilence/manual_time/signal_ns_per_frame");
     const auto silence = f.find("SignalThenSilence/manual_time/silence_ns_per_frame");
     const auto worst = f.find("SignalThenSilence/manual_time/worst_silent_stretch_ns_per_frame");

@@ -260,65 +260,97 @@ struct StereoPathLanes
         envelope = _mm_add_pd(_mm_mul_pd(keep, level), _mm_mul_pd(k, r));
     }
 
-    // The block loop. Each frame first takes the fast step, which assumes the usual case:
-    // inputs and the filters' outputs that need no flush (exponent field neither 0 nor
-    // 0x7FF) and both followers releasing with nothing to flush (DBL_MIN <= r <= envelope,
-    // r finite, which also puts the envelope above the subnormal range). In that case it
-    // performs exactly the exact step's operations. All its tests are folded into one
-    // mask and one branch; where any fails, nothing of the fast step is kept and the frame
-    // is taken again by the exact step. Fewer instructions per frame let the work beside
-    // the filters' recursion run in its shadow.
+    // The fast step of one frame from the given memory and envelope, committing nothing:
+    // the filters' outputs y, the output pair, the new envelopes, and the tests that say
+    // whether the step was the usual case. Usual means inputs and filter outputs that
+    // need no flush (exponent field neither 0 nor 0x7FF) and both followers releasing
+    // with nothing to flush (DBL_MIN <= r <= envelope, r finite, which also puts the
+    // envelope above the subnormal range); there the fast step performs exactly the exact
+    // step's operations.
+    struct Fast
+    {
+        __m128d y, out, envelope;
+        __m128i nonNormal; // 32-bit lanes all ones for an input or output that needs a flush
+        __m128d releasing; // 64-bit lanes all ones where the follower releases unflushed
+    };
+
+    template <Input kInput, Mix kMix>
+    AVX_READY Fast FastStep(__m128d x, __m128d m1, __m128d m2, __m128d n1, __m128d n2, __m128d env) const
+    {
+        Fast f;
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, m1)), _mm_mul_pd(b2, m2));
+        f.y = _mm_sub_pd(_mm_sub_pd(sum, _mm_mul_pd(a1, n1)), _mm_mul_pd(a2, n2));
+        if constexpr (kMix == Mix::kWetOnlyUnity)
+            f.out = f.y;
+        else if constexpr (kMix == Mix::kWetOnly)
+            f.out = _mm_mul_pd(f.y, gain);
+        else
+            f.out = Mixed(f.y, _mm_mul_pd(x, dry));
+        const __m128d r = _mm_and_pd(_mm_unpacklo_pd(x, f.out), AbsMask());
+        // A silent input's r of +0.0 needs no flush, so its lane is tested as if r were
+        // DBL_MIN.
+        const __m128d rTested = kInput == Input::kSilent ? _mm_move_sd(r, MinNormal()) : r;
+        f.releasing = _mm_cmple_pd(rTested, _mm_min_pd(env, MaxFinite()));
+        // r >= DBL_MIN: on lane 0 the input test below implies it (a silent lane is tested
+        // as DBL_MIN), and on lane 1 the output test when the output is y.
+        if constexpr (kMix != Mix::kWetOnlyUnity)
+            f.releasing = _mm_and_pd(_mm_cmpge_pd(rTested, MinNormal()), f.releasing);
+        // The exponent tests of the two inputs and the two outputs in one register: the
+        // high 32 bits of each lane hold the whole field.
+        const __m128d tested = kInput == Input::kSilent ? f.y : x;
+        f.nonNormal = NonNormalHighWords(
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(tested), _mm_castpd_ps(f.y), _MM_SHUFFLE(3, 1, 3, 1))));
+        f.envelope = _mm_add_pd(_mm_mul_pd(releaseKeep, env), _mm_mul_pd(release, r));
+        return f;
+    }
+
+    AVX_READY static bool Usual(__m128i nonNormal, __m128d releasing)
+    {
+        return (_mm_movemask_ps(_mm_castsi128_ps(nonNormal)) | (_mm_movemask_pd(releasing) ^ 3)) == 0;
+    }
+
+    // The block loop, two frames per pass: both take the fast step, and where either was
+    // not the usual case nothing of the pass is kept and both frames are taken again by
+    // the exact step. One test and one branch per pair, and whole-register loads and
+    // stores of two frames of a channel, keep the work beside the filters' recursion
+    // small enough to run in its shadow. Both frames' inputs are read before any output
+    // is written, as the exact step does for one.
     template <Input kInput, Mix kMix>
     AVX_READY void Run(const double* inL, const double* inR, double* outL, double* outR, int frames)
     {
-        // x * dry of a +0.0 input, as the general mix computes it.
-        const __m128d silentDry = _mm_mul_pd(_mm_setzero_pd(), dry);
-        // Two samples per pass let the memory shifts (x2 = x1, x1 = x, ...) become
-        // register renames instead of copies.
-#pragma GCC unroll 2
-        for (int i = 0; i < frames; ++i)
+        int i = 0;
+        for (; i + 2 <= frames; i += 2)
+        {
+            __m128d xa = _mm_setzero_pd(), xb = xa;
+            if constexpr (kInput != Input::kSilent)
+            {
+                const __m128d left = _mm_loadu_pd(inL + i), right = _mm_loadu_pd(inR + i);
+                xa = _mm_unpacklo_pd(left, right);
+                xb = _mm_unpackhi_pd(left, right);
+            }
+            const Fast a = FastStep<kInput, kMix>(xa, x1, x2, y1, y2, envelope);
+            const Fast b = FastStep<kInput, kMix>(xb, xa, x1, a.y, y1, a.envelope);
+            if (!Usual(_mm_or_si128(a.nonNormal, b.nonNormal), _mm_and_pd(a.releasing, b.releasing)))
+                [[unlikely]]
+            {
+                ExactStep<kInput>(xa, outL + i, outR + i);
+                ExactStep<kInput>(xb, outL + i + 1, outR + i + 1);
+                continue;
+            }
+            x2 = xa;
+            x1 = xb;
+            y2 = a.y;
+            y1 = b.y;
+            envelope = b.envelope;
+            _mm_storeu_pd(outL + i, _mm_unpacklo_pd(a.out, b.out));
+            _mm_storeu_pd(outR + i, _mm_unpackhi_pd(a.out, b.out));
+        }
+        if (i < frames)
         {
             __m128d x = _mm_setzero_pd();
             if constexpr (kInput != Input::kSilent)
                 x = _mm_loadh_pd(_mm_load_sd(inL + i), inR + i);
-            const __m128d sum =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
-            const __m128d y = _mm_sub_pd(_mm_sub_pd(sum, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
-            __m128d out;
-            if constexpr (kMix == Mix::kWetOnlyUnity)
-                out = y;
-            else if constexpr (kMix == Mix::kWetOnly)
-                out = _mm_mul_pd(y, gain);
-            else
-                out = Mixed(y, kInput == Input::kSilent ? silentDry : _mm_mul_pd(x, dry));
-            const __m128d r = _mm_and_pd(_mm_unpacklo_pd(x, out), AbsMask());
-            // A silent input's r of +0.0 needs no flush, so its lane is tested as if r were
-            // DBL_MIN.
-            const __m128d rTested = kInput == Input::kSilent ? _mm_move_sd(r, MinNormal()) : r;
-            __m128d releasing = _mm_cmple_pd(rTested, _mm_min_pd(envelope, MaxFinite()));
-            // r >= DBL_MIN: on lane 0 the input test below implies it (a silent lane is
-            // tested as DBL_MIN), and on lane 1 the output test when the output is y.
-            if constexpr (kMix != Mix::kWetOnlyUnity)
-                releasing = _mm_and_pd(_mm_cmpge_pd(rTested, MinNormal()), releasing);
-            // The exponent tests of the two inputs and the two outputs in one register: the
-            // high 32 bits of each lane hold the whole field.
-            const __m128 xy = kInput == Input::kSilent
-                                  ? _mm_shuffle_ps(_mm_castpd_ps(y), _mm_castpd_ps(y), _MM_SHUFFLE(3, 1, 3, 1))
-                                  : _mm_shuffle_ps(_mm_castpd_ps(x), _mm_castpd_ps(y), _MM_SHUFFLE(3, 1, 3, 1));
-            const int unusual = _mm_movemask_ps(_mm_castsi128_ps(NonNormalHighWords(_mm_castps_si128(xy)))) |
-                                (_mm_movemask_pd(releasing) ^ 3);
-            if (unusual != 0) [[unlikely]]
-            {
-                ExactStep<kInput>(x, outL + i, outR + i);
-                continue;
-            }
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            _mm_storel_pd(outL + i, out);
-            _mm_storeh_pd(outR + i, out);
-            envelope = _mm_add_pd(_mm_mul_pd(releaseKeep, envelope), _mm_mul_pd(release, r));
+            ExactStep<kInput>(x, outL + i, outR + i);
         }
     }
 
