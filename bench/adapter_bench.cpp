@@ -13,7 +13,7 @@
 // The table gives each path's median and fastest stretch in ns per frame, the ratio of
 // each to the effect's, and the overhead per block (the difference times the block size).
 //
-//   adapter_bench [--turns N]   (default 400 turns per block size)
+//   adapter_bench [--turns N]   (default 1000 turns per block size)
 
 #include "effect/Grovane.h"
 #include "formats/aax/tests/AAXTestHost.h"
@@ -160,7 +160,7 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    int turns = 400;
+    int turns = 1000;
     if (argc == 3 && std::strcmp(argv[1], "--turns") == 0)
         turns = std::max(1, std::atoi(argv[2]));
     else if (argc != 1)

@@ -121,20 +121,30 @@ AVX_READY int ZeroExponentLanes(__m128d v)
 AVX_READY bool AllPlusZero(const double* v, int n)
 {
     const __m128i zero = _mm_setzero_si128();
+    const auto plusZero = [zero](__m128i bits) { return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, zero)) == 0xFFFF; };
     int i = 0;
-    while (i < n)
+    // Eight samples per pass into two independent ORs, tested every 32 samples, so that a
+    // block with a signal is recognised at once and a silent one is scanned at the speed
+    // of its loads.
+    while (i + 32 <= n)
     {
-        // Short chunks, so that a block with a signal is recognised at once.
-        const int end = std::min(n, i + 32);
-        __m128i bits = zero;
-        for (; i + 2 <= end; i += 2)
-            bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-        if (i < end)
-            bits = _mm_or_si128(bits, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i++)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, zero)) != 0xFFFF)
+        __m128i a = zero, b = zero;
+        for (const int end = i + 32; i < end; i += 8)
+        {
+            a = _mm_or_si128(a, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 2))));
+            b = _mm_or_si128(b, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 4)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 6))));
+        }
+        if (!plusZero(_mm_or_si128(a, b)))
             return false;
     }
-    return true;
+    __m128i bits = zero;
+    for (; i + 2 <= n; i += 2)
+        bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+    if (i < n)
+        bits = _mm_or_si128(bits, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i)));
+    return plusZero(bits);
 }
 
 bool AllFinite(std::initializer_list<double> values)
@@ -295,18 +305,20 @@ struct StereoPathLanes
         // as DBL_MIN), and on lane 1 the output test when the output is y.
         if constexpr (kMix != Mix::kWetOnlyUnity)
             f.releasing = _mm_and_pd(_mm_cmpge_pd(rTested, MinNormal()), f.releasing);
-        // The exponent tests of the two inputs and the two outputs in one register: the
-        // high 32 bits of each lane hold the whole field.
-        const __m128d tested = kInput == Input::kSilent ? f.y : x;
+        // The exponent tests of the two inputs (words 0 and 1) and the two outputs (words 2
+        // and 3) in one register: the high 32 bits of each lane hold the whole field. A
+        // silent input's words are left out by Usual. (Testing the outputs alone, with a
+        // one-register shuffle, makes a slower loop.)
         f.nonNormal = NonNormalHighWords(
-            _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(tested), _mm_castpd_ps(f.y), _MM_SHUFFLE(3, 1, 3, 1))));
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(x), _mm_castpd_ps(f.y), _MM_SHUFFLE(3, 1, 3, 1))));
         f.envelope = _mm_add_pd(_mm_mul_pd(releaseKeep, env), _mm_mul_pd(release, r));
         return f;
     }
 
-    AVX_READY static bool Usual(__m128i nonNormal, __m128d releasing)
+    template <Input kInput> AVX_READY static bool Usual(__m128i nonNormal, __m128d releasing)
     {
-        return (_mm_movemask_ps(_mm_castsi128_ps(nonNormal)) | (_mm_movemask_pd(releasing) ^ 3)) == 0;
+        constexpr int kTested = kInput == Input::kSilent ? 0xC : 0xF; // outputs only, or inputs too
+        return ((_mm_movemask_ps(_mm_castsi128_ps(nonNormal)) & kTested) | (_mm_movemask_pd(releasing) ^ 3)) == 0;
     }
 
     // The block loop, two frames per pass: both take the fast step, and where either was
@@ -330,7 +342,7 @@ struct StereoPathLanes
             }
             const Fast a = FastStep<kInput, kMix>(xa, x1, x2, y1, y2, envelope);
             const Fast b = FastStep<kInput, kMix>(xb, xa, x1, a.y, y1, a.envelope);
-            if (!Usual(_mm_or_si128(a.nonNormal, b.nonNormal), _mm_and_pd(a.releasing, b.releasing)))
+            if (!Usual<kInput>(_mm_or_si128(a.nonNormal, b.nonNormal), _mm_and_pd(a.releasing, b.releasing)))
                 [[unlikely]]
             {
                 ExactStep<kInput>(xa, outL + i, outR + i);
