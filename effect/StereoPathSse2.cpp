@@ -3,11 +3,14 @@
 // scalar path performs on that lane, in the same order, so the results are bit-identical
 // (but for the payload of a NaN, which no form promises).
 //
-// The flushes are branches on a lane mask, not compare-and-mask arithmetic. In audio the
-// branches go the same way sample after sample, so they are predicted and the flushed
-// value does not wait for the comparison: the recursion runs at the speed of its
-// multiplications and additions. A mask would add a comparison and a logical operation
-// to every step of the recursion, about half as much again as the recursion itself.
+// The block loop takes two frames at a time through a fast step that assumes the usual
+// case (nothing to flush, both followers releasing) and folds every test of both frames
+// into one branch; a pair that is not the usual case is taken again, frame by frame, by
+// the exact step, whose flushes are branches on lane masks. In audio the branches go the
+// same way pair after pair, so they are predicted and no value waits for a comparison:
+// the recursion runs at the speed of its multiplications and additions, and what is left
+// per frame is small enough to run in its shadow. A select by mask would add a comparison
+// and a logical operation to every step of the recursion.
 //
 // Silence has its own loops, chosen per block, so that it never costs more than a signal:
 // an input block of +0.0 samples skips the input tests, and once the filters have come
@@ -197,7 +200,7 @@ struct StereoPathLanes
     enum class Input
     {
         kAny,
-        kSilent,
+        kSilent, // every sample +0.0: not read, and not tested
     };
 
     // How the output mixes the filtered and the dry signal. The general mix is
