@@ -1,9 +1,9 @@
 // Cost of the effect's audio path.
 //
 // RenderDouble: Grovane::RenderDouble on stereo blocks of 1024 frames, in ns per frame,
-// beside FilterFloor, a loop that carries only the filter recursion of two channels (the
-// arithmetic floor of this effect: each output waits on the previous one). The program
-// prints the ratio of the two measured in the same run.
+// beside a loop that carries only the filter recursion of two channels (the arithmetic
+// floor of this effect: each output waits on the previous one), taking turns
+// (RenderFloor.h). The program prints the ratios of the two measured in the same run.
 //
 // SignalThenSilence: a fresh plug-in renders 1M frames of signal, then 14M frames of
 // silence (long enough for the filters and, after about 12.5M frames, the 400 ms
@@ -11,7 +11,7 @@
 // reports ns per frame of both parts (median block) and of the slowest 1M-frame stretch
 // of silence.
 
-#include "effect/Grovane.h"
+#include "bench/RenderFloor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,98 +26,28 @@
 namespace
 {
 
-constexpr int kFrames = 1024;
+using namespace render_floor;
 
-struct StereoBuffers
-{
-    StereoBuffers() : inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames)
-    {
-        for (int i = 0; i < kFrames; ++i)
-        {
-            inL[i] = 0.5 * std::sin(i * 0.031) + 0.25 * std::sin(i * 0.47);
-            inR[i] = 0.5 * std::sin(i * 0.029 + 1.0) + 0.25 * std::sin(i * 0.43);
-        }
-        in[0] = inL.data();
-        in[1] = inR.data();
-        out[0] = outL.data();
-        out[1] = outR.data();
-    }
-    std::vector<double> inL, inR, outL, outR;
-    double* in[2];
-    double* out[2];
-};
-
-// The recursion alone, summed in the same order as the filter, on the same coefficients;
-// no flushing, no mix, no gain, no followers.
-struct Recursion
-{
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-};
-
-struct FloorLoop
-{
-    explicit FloorLoop(const ResonantBiquad& f) : left{f.B0(), f.B1(), f.B2(), f.A1(), f.A2()}, right(left) {}
-
-    void Run(double** in, double** out, int frames)
-    {
-        const double* inL = in[0];
-        const double* inR = in[1];
-        double* outL = out[0];
-        double* outR = out[1];
-        Recursion l = left, r = right;
-        for (int i = 0; i < frames; ++i)
-        {
-            const double xl = inL[i], xr = inR[i];
-            const double yl = l.b0 * xl + l.b1 * l.x1 + l.b2 * l.x2 - l.a1 * l.y1 - l.a2 * l.y2;
-            const double yr = r.b0 * xr + r.b1 * r.x1 + r.b2 * r.x2 - r.a1 * r.y1 - r.a2 * r.y2;
-            l.x2 = l.x1, l.x1 = xl, l.y2 = l.y1, l.y1 = yl;
-            r.x2 = r.x1, r.x1 = xr, r.y2 = r.y1, r.y1 = yr;
-            outL[i] = yl;
-            outR[i] = yr;
-        }
-        left = l;
-        right = r;
-    }
-
-    Recursion left, right;
-};
-
-// RenderDouble and the floor loop take turns on blocks of the same input, each block
-// timed on its own, so that both see the same load on the machine. The figures of merit
-// are the fastest block of each (least disturbed) and the means.
 void RenderDouble(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     TestHost host;
     Grovane g(&host);
     FloorLoop floor(g.LeftFilter());
     StereoBuffers b;
     PlugLockGuard lock(g.Mutex()); // held around every block, as the adapters do
-    double renderSum = 0, floorSum = 0;
-    double renderMin = 1e300, floorMin = 1e300;
+    Turns turns;
     for (auto _ : state)
     {
-        const auto t0 = Clock::now();
-        g.RenderDouble(b.in, b.out, kFrames);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        floor.Run(b.in, b.out, kFrames);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        const double render = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        const double base = std::chrono::duration<double, std::nano>(t2 - t1).count();
-        renderSum += render;
-        floorSum += base;
-        renderMin = std::min(renderMin, render);
-        floorMin = std::min(floorMin, base);
-        state.SetIterationTime(render * 1e-9);
+        turns.Take(g, floor, b);
+        state.SetIterationTime(turns.render.back() * 1e-9);
     }
-    const double blocks = static_cast<double>(state.iterations());
-    state.counters["render_ns_per_frame"] = renderSum / (blocks * kFrames);
-    state.counters["floor_ns_per_frame"] = floorSum / (blocks * kFrames);
-    state.counters["render_min_ns_per_frame"] = renderMin / kFrames;
-    state.counters["floor_min_ns_per_frame"] = floorMin / kFrames;
+    const Figures f(turns);
+    state.counters["render_ns_per_frame"] = f.render;
+    state.counters["floor_ns_per_frame"] = f.floor;
+    state.counters["render_min_ns_per_frame"] = f.renderMin;
+    state.counters["floor_min_ns_per_frame"] = f.floorMin;
+    state.counters["render_median_ns_per_frame"] = f.renderMedian;
+    state.counters["floor_median_ns_per_frame"] = f.floorMedian;
 }
 BENCHMARK(RenderDouble)->UseManualTime();
 
@@ -125,12 +55,6 @@ constexpr int kSignalBlocks = 1024;      // 1M frames of signal
 constexpr int kSilentBlocks = 14 * 1024; // 14M frames of silence
 constexpr int kStretchBlocks = 1024;     // 1M frames
 constexpr int kFilterDecayBlocks = 160;  // the filters ring down before they come to rest
-
-double Median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 // Each block is timed on its own and the parts are compared by their median block, which
 // a preempted block on a busy machine does not move.
@@ -218,15 +142,14 @@ int main(int argc, char** argv)
 
     const auto& f = reporter.figures;
     const auto figure = [&f](const char* name) { return f.count(name) ? f.at(name) : 0.0; };
-    const double render = figure("RenderDouble/manual_time/render_ns_per_frame");
-    const double floor = figure("RenderDouble/manual_time/floor_ns_per_frame");
-    const double renderMin = figure("RenderDouble/manual_time/render_min_ns_per_frame");
-    const double floorMin = figure("RenderDouble/manual_time/floor_min_ns_per_frame");
-    if (floor > 0 && floorMin > 0)
-        std::printf(
-            "RenderDouble: %.3f ns/frame (fastest block %.3f); filter floor %.3f ns/frame (fastest block "
-            "%.3f); ratio %.3f, fastest blocks %.3f (goal <= 1.5)\n",
-            render, renderMin, floor, floorMin, render / floor, renderMin / floorMin);
+    const double floorMedian = figure("RenderDouble/manual_time/floor_median_ns_per_frame");
+    if (floorMedian > 0)
+        Figures(figure("RenderDouble/manual_time/render_ns_per_frame"),
+                figure("RenderDouble/manual_time/floor_ns_per_frame"),
+                figure("RenderDouble/manual_time/render_min_ns_per_frame"),
+                figure("RenderDouble/manual_time/floor_min_ns_per_frame"),
+                figure("RenderDouble/manual_time/render_median_ns_per_frame"), floorMedian)
+            .Print();
     const auto signal = f.find("SignalThenSilence/manual_time/signal_ns_per_frame");
     const auto silence = f.find("SignalThenSilence/manual_time/silence_ns_per_frame");
     const auto worst = f.find("SignalThenSilence/manual_time/worst_silent_stretch_ns_per_frame");

@@ -493,6 +493,72 @@ void PluginBase::BindOutputs(int start, int count, double** buffers)
     }
 }
 
+namespace
+{
+
+// Narrowing keeps the 64-bit value to the nearest 32-bit one, except that results in the
+// 32-bit subnormal range (a tail decaying below 1.2e-38, which is still a normal double)
+// become +0.0: hosts and the plug-ins after us must not be handed subnormal samples.
+inline float FlushSubnormal(float f)
+{
+    return (std::bit_cast<uint32_t>(f) & 0x7F800000u) == 0 ? 0.0f : f;
+}
+
+// The sample conversions between the host's 32-bit buffers and the scratch, written once
+// and compiled twice on x86: for the build's baseline and for AVX2, whose wider registers
+// convert twice the samples per instruction. The results are the same in both (exact
+// widening, narrowing to the nearest value); Converter picks the form the processor has.
+#define CONVERSIONS(Name, ...)                                                                    \
+    struct Name                                                                                   \
+    {                                                                                             \
+        __VA_ARGS__ static void Widen(const float* from, double* to, int n)                      \
+        {                                                                                         \
+            for (int s = 0; s < n; ++s)                                                           \
+                to[s] = from[s];                                                                  \
+        }                                                                                         \
+        __VA_ARGS__ static void Narrow(const double* from, float* to, int n)                     \
+        {                                                                                         \
+            for (int s = 0; s < n; ++s)                                                           \
+                to[s] = FlushSubnormal(static_cast<float>(from[s]));                              \
+        }                                                                                         \
+        __VA_ARGS__ static void NarrowAdd(const double* from, float* to, int n)                  \
+        {                                                                                         \
+            for (int s = 0; s < n; ++s)                                                           \
+                to[s] = FlushSubnormal(to[s] + static_cast<float>(from[s]));                      \
+        }                                                                                         \
+    };
+
+CONVERSIONS(BaselineConversions)
+#if defined(__x86_64__) || defined(__i386__)
+CONVERSIONS(Avx2Conversions, [[gnu::target("avx2")]])
+
+bool UseAvx2Conversions()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+#undef CONVERSIONS
+
+void WidenSamples(const float* from, double* to, int n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (UseAvx2Conversions())
+        return Avx2Conversions::Widen(from, to, n);
+#endif
+    BaselineConversions::Widen(from, to, n);
+}
+
+void NarrowSamples(const double* from, float* to, int n, bool accumulate)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (UseAvx2Conversions())
+        return accumulate ? Avx2Conversions::NarrowAdd(from, to, n) : Avx2Conversions::Narrow(from, to, n);
+#endif
+    accumulate ? BaselineConversions::NarrowAdd(from, to, n) : BaselineConversions::Narrow(from, to, n);
+}
+
+} // namespace
+
 void PluginBase::BindInputsFloat(int start, int count, float** buffers, int frames)
 {
     frames = ScratchFrames(frames);
@@ -508,10 +574,7 @@ void PluginBase::BindInputsFloat(int start, int count, float** buffers, int fram
         const float* host = buffers ? buffers[next++] : nullptr;
         double* scratch = slot->scratch.Get();
         if (host)
-        {
-            for (int s = 0; s < frames; ++s)
-                scratch[s] = host[s];
-        }
+            WidenSamples(host, scratch, frames);
         else
         {
             ZeroSamples(slot->scratch, frames);
@@ -541,19 +604,6 @@ void PluginBase::RunDouble(int frames)
     RenderDouble(inputBuffers_.Get(), outputBuffers_.Get(), ScratchFrames(frames));
 }
 
-namespace
-{
-
-// Narrowing keeps the 64-bit value to the nearest 32-bit one, except that results in the
-// 32-bit subnormal range (a tail decaying below 1.2e-38, which is still a normal double)
-// become +0.0: hosts and the plug-ins after us must not be handed subnormal samples.
-inline float FlushSubnormal(float f)
-{
-    return (std::bit_cast<uint32_t>(f) & 0x7F800000u) == 0 ? 0.0f : f;
-}
-
-} // namespace
-
 void PluginBase::ConvertOutputs(int frames, bool accumulate)
 {
     for (int i = 0; i < OutputCount(); ++i)
@@ -563,12 +613,7 @@ void PluginBase::ConvertOutputs(int frames, bool accumulate)
         float* to = slot->hostFloatOut;
         if (!slot->connected || !from || !to)
             continue;
-        if (accumulate)
-            for (int s = 0; s < frames; ++s)
-                to[s] = FlushSubnormal(to[s] + static_cast<float>(from[s]));
-        else
-            for (int s = 0; s < frames; ++s)
-                to[s] = FlushSubnormal(static_cast<float>(from[s]));
+        NarrowSamples(from, to, frames, accumulate);
     }
 }
 

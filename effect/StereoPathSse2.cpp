@@ -3,11 +3,14 @@
 // scalar path performs on that lane, in the same order, so the results are bit-identical
 // (but for the payload of a NaN, which no form promises).
 //
-// The flushes are branches on a lane mask, not compare-and-mask arithmetic. In audio the
-// branches go the same way sample after sample, so they are predicted and the flushed
-// value does not wait for the comparison: the recursion runs at the speed of its
-// multiplications and additions. A mask would add a comparison and a logical operation
-// to every step of the recursion, about half as much again as the recursion itself.
+// The block loop takes two frames at a time through a fast step that assumes the usual
+// case (nothing to flush, both followers releasing) and folds every test of both frames
+// into one branch; a pair that is not the usual case is taken again, frame by frame, by
+// the exact step, whose flushes are branches on lane masks. In audio the branches go the
+// same way pair after pair, so they are predicted and no value waits for a comparison:
+// the recursion runs at the speed of its multiplications and additions, and what is left
+// per frame is small enough to run in its shadow. A select by mask would add a comparison
+// and a logical operation to every step of the recursion.
 //
 // Silence has its own loops, chosen per block, so that it never costs more than a signal:
 // an input block of +0.0 samples skips the input tests, and once the filters have come
@@ -81,19 +84,33 @@ AVX_READY __m128d MaxFinite()
     return _mm_set1_pd(DBL_MAX);
 }
 
-// The lanes of v whose exponent field is 0 or 0x7FF (zero, subnormal, infinite, NaN), as
-// bits (bit 0 lane 0, bit 1 lane 1): inputs and filter outputs with such lanes are
-// flushed. One integer comparison, which keeps the test per filter step as cheap as the
-// zero-field test alone. Shifted left by one (the sign out), the high 32 bits h of a lane
-// hold the field in bits 21-31, so the field is 0 or 0x7FF exactly when
-// h + 0x00200000 < 0x00400000 (unsigned, mod 2^32); adding 0x80000000 more makes that a
-// signed comparison. Only the high half of each lane's comparison is read.
-AVX_READY int NonNormalLanes(__m128d v)
+// The lanes of v whose exponent field is 0 or 0x7FF (zero, subnormal, infinite, NaN), as a
+// mask whose high 32 bits of each lane are all ones for such a lane (the low 32 bits are
+// not meaningful): inputs and filter outputs with such lanes are flushed. One integer
+// comparison, which keeps the test per filter step as cheap as the zero-field test
+// alone. Shifted left by one (the sign out), the high 32 bits h of a lane hold the field
+// in bits 21-31, so the field is 0 or 0x7FF exactly when h + 0x00200000 < 0x00400000
+// (unsigned, mod 2^32); adding 0x80000000 more makes that a signed comparison.
+AVX_READY __m128i NonNormalMask(__m128d v)
 {
     const __m128i shifted = _mm_slli_epi64(_mm_castpd_si128(v), 1);
     const __m128i biased = _mm_add_epi32(shifted, _mm_set1_epi32(static_cast<int>(0x80200000u)));
-    const __m128i bad = _mm_cmplt_epi32(biased, _mm_set1_epi32(static_cast<int>(0x80400000u)));
-    return _mm_movemask_pd(_mm_castsi128_pd(bad));
+    return _mm_cmplt_epi32(biased, _mm_set1_epi32(static_cast<int>(0x80400000u)));
+}
+
+// The same test on four high words h of doubles side by side (each 32-bit lane all ones
+// where the field is 0 or 0x7FF). Shifting each word alone brings a zero rather than the
+// low word's top bit into bit 0, which no comparison above can notice.
+AVX_READY __m128i NonNormalHighWords(__m128i h)
+{
+    const __m128i biased = _mm_add_epi32(_mm_slli_epi32(h, 1), _mm_set1_epi32(static_cast<int>(0x80200000u)));
+    return _mm_cmplt_epi32(biased, _mm_set1_epi32(static_cast<int>(0x80400000u)));
+}
+
+// The same lanes as bits (bit 0 lane 0, bit 1 lane 1).
+AVX_READY int NonNormalLanes(__m128d v)
+{
+    return _mm_movemask_pd(_mm_castsi128_pd(NonNormalMask(v)));
 }
 
 // The lanes of v whose exponent field is zero (+-0.0, subnormal), as bits (bit 0 lane 0,
@@ -107,47 +124,30 @@ AVX_READY int ZeroExponentLanes(__m128d v)
 AVX_READY bool AllPlusZero(const double* v, int n)
 {
     const __m128i zero = _mm_setzero_si128();
+    const auto plusZero = [zero](__m128i bits) { return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, zero)) == 0xFFFF; };
     int i = 0;
-    while (i < n)
+    // Eight samples per pass into two independent ORs, tested every 32 samples, so that a
+    // block with a signal is recognised at once and a silent one is scanned at the speed
+    // of its loads.
+    while (i + 32 <= n)
     {
-        // Short chunks, so that a block with a signal is recognised at once.
-        const int end = std::min(n, i + 32);
-        __m128i bits = zero;
-        for (; i + 2 <= end; i += 2)
-            bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
-        if (i < end)
-            bits = _mm_or_si128(bits, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i++)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, zero)) != 0xFFFF)
+        __m128i a = zero, b = zero;
+        for (const int end = i + 32; i < end; i += 8)
+        {
+            a = _mm_or_si128(a, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 2))));
+            b = _mm_or_si128(b, _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 4)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 6))));
+        }
+        if (!plusZero(_mm_or_si128(a, b)))
             return false;
     }
-    return true;
-}
-
-// True when every sample of v[0, n) has an exponent field other than 0 and 0x7FF:
-// DBL_MIN <= |v| <= DBL_MAX.
-AVX_READY bool AllNormal(const double* v, int n)
-{
-    __m128d normal = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    int i = 0;
-    while (i < n)
-    {
-        const int end = std::min(n, i + 64);
-        for (; i + 2 <= end; i += 2)
-        {
-            const __m128d magnitude = _mm_and_pd(_mm_loadu_pd(v + i), AbsMask());
-            normal = _mm_and_pd(normal, _mm_and_pd(_mm_cmpge_pd(magnitude, MinNormal()),
-                                                   _mm_cmple_pd(magnitude, MaxFinite())));
-        }
-        if (i < end)
-        {
-            const __m128d magnitude = _mm_and_pd(_mm_set1_pd(v[i++]), AbsMask());
-            normal = _mm_and_pd(normal, _mm_and_pd(_mm_cmpge_pd(magnitude, MinNormal()),
-                                                   _mm_cmple_pd(magnitude, MaxFinite())));
-        }
-        if (_mm_movemask_pd(normal) != 3)
-            return false;
-    }
-    return true;
+    __m128i bits = zero;
+    for (; i + 2 <= n; i += 2)
+        bits = _mm_or_si128(bits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)));
+    if (i < n)
+        bits = _mm_or_si128(bits, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i)));
+    return plusZero(bits);
 }
 
 bool AllFinite(std::initializer_list<double> values)
@@ -196,93 +196,189 @@ struct StereoPathLanes
         p.outputLevel.store(Lane1(level), std::memory_order_relaxed);
     }
 
-    // What a block's input is known to hold: anything, only values that need no flush
-    // (exponent field neither 0 nor 0x7FF), or only +0.0.
+    // What a block's input is known to hold: anything, or only +0.0.
     enum class Input
     {
         kAny,
-        kNormal,
-        kSilent,
+        kSilent, // every sample +0.0: not read, and not tested
     };
 
-    // The general step over frames samples; the input tests are left out where the
-    // block's input is known not to need them, and a silent input is not read at all.
-    template <Input kInput>
+    // How the output mixes the filtered and the dry signal. The general mix is
+    // (y * wet + x * dry) * gain. At full wet (wet exactly 1.0, dry exactly 0.0) and for a
+    // normal y and a finite x, y * wet is y, x * dry is a zero and y plus a zero is y, so
+    // the output is y * gain, and at a gain of exactly 1.0 it is y itself: the same bits
+    // for less work. The fast step below guarantees those operands; the exact step always
+    // mixes in full.
+    enum class Mix
+    {
+        kGeneral,
+        kWetOnly,
+        kWetOnlyUnity,
+    };
+
+    AVX_READY __m128d Mixed(__m128d y, __m128d xDry) const
+    {
+        return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(y, wet), xDry), gain);
+    }
+
+    // One frame of the exact step: every flush and restart as the scalar path does it. x
+    // is the input pair as read (+0.0 for a silent input).
+    template <Input kInput> AVX_READY void ExactStep(__m128d x, double* outL, double* outR)
+    {
+        __m128d xf = x;
+        if constexpr (kInput == Input::kAny)
+        {
+            // Inputs whose exponent field is 0 or 0x7FF enter the filters as +0.0.
+            if (const int bad = NonNormalLanes(x))
+                xf = ZeroLanes(x, bad);
+        }
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, xf), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+        __m128d y = _mm_sub_pd(_mm_sub_pd(sum, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+        if (const int flushed = NonNormalLanes(y))
+        {
+            // A sum that is not finite clears that lane's memory (after the shifts below).
+            const int restart = _mm_movemask_pd(_mm_cmpnle_pd(_mm_and_pd(y, AbsMask()), MaxFinite()));
+            y = ZeroLanes(y, flushed);
+            if (restart != 0)
+            {
+                xf = ZeroLanes(xf, restart);
+                x1 = ZeroLanes(x1, restart);
+                y1 = ZeroLanes(y1, restart);
+            }
+        }
+        x2 = x1;
+        x1 = xf;
+        y2 = y1;
+        y1 = y;
+
+        // Lane 1 adds in the other order (R*dry + fR*wet); IEEE addition commutes.
+        const __m128d out = Mixed(y, _mm_mul_pd(x, dry));
+        _mm_storel_pd(outL, out);
+        _mm_storeh_pd(outR, out);
+
+        // Followers: IN on the input sample, OUT on output channel 0.
+        __m128d r = _mm_and_pd(_mm_unpacklo_pd(x, out), AbsMask());
+        if (const int bad = NonNormalLanes(r))
+            r = ZeroLanes(r, bad);
+        __m128d level = envelope;
+        if (const int flushed = ZeroExponentLanes(envelope))
+            level = ZeroLanes(level, flushed);
+        __m128d k = release;
+        __m128d keep = releaseKeep;
+        if (const int up = _mm_movemask_pd(_mm_cmplt_pd(envelope, r)))
+        {
+            k = SelectLanes(attack, release, up);
+            keep = SelectLanes(attackKeep, releaseKeep, up);
+        }
+        envelope = _mm_add_pd(_mm_mul_pd(keep, level), _mm_mul_pd(k, r));
+    }
+
+    // The fast step of one frame from the given memory and envelope, committing nothing:
+    // the filters' outputs y, the output pair, the new envelopes, and the tests that say
+    // whether the step was the usual case. Usual means inputs and filter outputs that
+    // need no flush (exponent field neither 0 nor 0x7FF) and both followers releasing
+    // with nothing to flush (DBL_MIN <= r <= envelope, r finite, which also puts the
+    // envelope above the subnormal range); there the fast step performs exactly the exact
+    // step's operations.
+    struct Fast
+    {
+        __m128d y, out, envelope;
+        __m128i nonNormal; // 32-bit lanes all ones for an input or output that needs a flush
+        __m128d releasing; // 64-bit lanes all ones where the follower releases unflushed
+    };
+
+    template <Input kInput, Mix kMix>
+    AVX_READY Fast FastStep(__m128d x, __m128d m1, __m128d m2, __m128d n1, __m128d n2, __m128d env) const
+    {
+        Fast f;
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, m1)), _mm_mul_pd(b2, m2));
+        f.y = _mm_sub_pd(_mm_sub_pd(sum, _mm_mul_pd(a1, n1)), _mm_mul_pd(a2, n2));
+        if constexpr (kMix == Mix::kWetOnlyUnity)
+            f.out = f.y;
+        else if constexpr (kMix == Mix::kWetOnly)
+            f.out = _mm_mul_pd(f.y, gain);
+        else
+            f.out = Mixed(f.y, _mm_mul_pd(x, dry));
+        const __m128d r = _mm_and_pd(_mm_unpacklo_pd(x, f.out), AbsMask());
+        // A silent input's r of +0.0 needs no flush, so its lane is tested as if r were
+        // DBL_MIN.
+        const __m128d rTested = kInput == Input::kSilent ? _mm_move_sd(r, MinNormal()) : r;
+        f.releasing = _mm_cmple_pd(rTested, _mm_min_pd(env, MaxFinite()));
+        // r >= DBL_MIN: on lane 0 the input test below implies it (a silent lane is tested
+        // as DBL_MIN), and on lane 1 the output test when the output is y.
+        if constexpr (kMix != Mix::kWetOnlyUnity)
+            f.releasing = _mm_and_pd(_mm_cmpge_pd(rTested, MinNormal()), f.releasing);
+        // The exponent tests of the two inputs (words 0 and 1) and the two outputs (words 2
+        // and 3) in one register: the high 32 bits of each lane hold the whole field. A
+        // silent input's words are left out by Usual. (Testing the outputs alone, with a
+        // one-register shuffle, makes a slower loop.)
+        f.nonNormal = NonNormalHighWords(
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(x), _mm_castpd_ps(f.y), _MM_SHUFFLE(3, 1, 3, 1))));
+        f.envelope = _mm_add_pd(_mm_mul_pd(releaseKeep, env), _mm_mul_pd(release, r));
+        return f;
+    }
+
+    template <Input kInput> AVX_READY static bool Usual(__m128i nonNormal, __m128d releasing)
+    {
+        constexpr int kTested = kInput == Input::kSilent ? 0xC : 0xF; // outputs only, or inputs too
+        return ((_mm_movemask_ps(_mm_castsi128_ps(nonNormal)) & kTested) | (_mm_movemask_pd(releasing) ^ 3)) == 0;
+    }
+
+    // The block loop, two frames per pass: both take the fast step, and where either was
+    // not the usual case nothing of the pass is kept and both frames are taken again by
+    // the exact step. One test and one branch per pair, and whole-register loads and
+    // stores of two frames of a channel, keep the work beside the filters' recursion
+    // small enough to run in its shadow. Both frames' inputs are read before any output
+    // is written, as the exact step does for one.
+    template <Input kInput, Mix kMix>
     AVX_READY void Run(const double* inL, const double* inR, double* outL, double* outR, int frames)
     {
-        // x * dry of a +0.0 input, as the general step computes it.
-        const __m128d silentDry = _mm_mul_pd(_mm_setzero_pd(), dry);
-        // Two samples per pass let the memory shifts (x2 = x1, x1 = xf, ...) become
-        // register renames instead of copies.
-#pragma GCC unroll 2
-        for (int i = 0; i < frames; ++i)
+        int i = 0;
+        for (; i + 2 <= frames; i += 2)
         {
-            __m128d x = _mm_setzero_pd();
-            __m128d xf = x;
+            __m128d xa = _mm_setzero_pd(), xb = xa;
             if constexpr (kInput != Input::kSilent)
             {
-                x = _mm_loadh_pd(_mm_load_sd(inL + i), inR + i);
-                xf = x;
+                const __m128d left = _mm_loadu_pd(inL + i), right = _mm_loadu_pd(inR + i);
+                xa = _mm_unpacklo_pd(left, right);
+                xb = _mm_unpackhi_pd(left, right);
             }
-            if constexpr (kInput == Input::kAny)
+            const Fast a = FastStep<kInput, kMix>(xa, x1, x2, y1, y2, envelope);
+            const Fast b = FastStep<kInput, kMix>(xb, xa, x1, a.y, y1, a.envelope);
+            if (!Usual<kInput>(_mm_or_si128(a.nonNormal, b.nonNormal), _mm_and_pd(a.releasing, b.releasing)))
+                [[unlikely]]
             {
-                // Inputs whose exponent field is 0 or 0x7FF enter the filters as +0.0.
-                if (const int bad = NonNormalLanes(x)) [[unlikely]]
-                    xf = ZeroLanes(x, bad);
+                ExactStep<kInput>(xa, outL + i, outR + i);
+                ExactStep<kInput>(xb, outL + i + 1, outR + i + 1);
+                continue;
             }
-            const __m128d sum =
-                _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, xf), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
-            __m128d y = _mm_sub_pd(_mm_sub_pd(sum, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
-            if (const int flushed = NonNormalLanes(y)) [[unlikely]]
-            {
-                // A sum that is not finite clears that lane's memory (after the shifts below).
-                const int restart = _mm_movemask_pd(_mm_cmpnle_pd(_mm_and_pd(y, AbsMask()), MaxFinite()));
-                y = ZeroLanes(y, flushed);
-                if (restart != 0)
-                {
-                    xf = ZeroLanes(xf, restart);
-                    x1 = ZeroLanes(x1, restart);
-                    y1 = ZeroLanes(y1, restart);
-                }
-            }
-            x2 = x1;
-            x1 = xf;
-            y2 = y1;
-            y1 = y;
-
-            // Lane 1 adds in the other order (R*dry + fR*wet); IEEE addition commutes.
-            const __m128d xDry = kInput == Input::kSilent ? silentDry : _mm_mul_pd(x, dry);
-            const __m128d out = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(y, wet), xDry), gain);
-            _mm_storel_pd(outL + i, out);
-            _mm_storeh_pd(outR + i, out);
-
-            // Followers: IN on the input sample, OUT on output channel 0. The usual step
-            // is a release with nothing to flush: DBL_MIN <= r <= envelope, r finite
-            // (which also puts the envelope above the subnormal range). A silent input's
-            // r of +0.0 needs no flush either, so its lane is tested as if r were
-            // DBL_MIN. Anything else (a rising level, a value to flush) takes the exact
-            // general step.
-            __m128d r = _mm_and_pd(_mm_unpacklo_pd(x, out), AbsMask());
-            const __m128d rTested = kInput == Input::kSilent ? _mm_move_sd(r, MinNormal()) : r;
-            __m128d level = envelope;
-            __m128d k = release;
-            __m128d keep = releaseKeep;
-            const __m128d usual = _mm_and_pd(_mm_cmpge_pd(rTested, MinNormal()),
-                                             _mm_cmple_pd(rTested, _mm_min_pd(envelope, MaxFinite())));
-            if (_mm_movemask_pd(usual) != 3) [[unlikely]]
-            {
-                if (const int bad = NonNormalLanes(r))
-                    r = ZeroLanes(r, bad);
-                if (const int flushed = ZeroExponentLanes(envelope))
-                    level = ZeroLanes(level, flushed);
-                if (const int up = _mm_movemask_pd(_mm_cmplt_pd(envelope, r)))
-                {
-                    k = SelectLanes(attack, release, up);
-                    keep = SelectLanes(attackKeep, releaseKeep, up);
-                }
-            }
-            envelope = _mm_add_pd(_mm_mul_pd(keep, level), _mm_mul_pd(k, r));
+            x2 = xa;
+            x1 = xb;
+            y2 = a.y;
+            y1 = b.y;
+            envelope = b.envelope;
+            _mm_storeu_pd(outL + i, _mm_unpacklo_pd(a.out, b.out));
+            _mm_storeu_pd(outR + i, _mm_unpackhi_pd(a.out, b.out));
         }
+        if (i < frames)
+        {
+            __m128d x = _mm_setzero_pd();
+            if constexpr (kInput != Input::kSilent)
+                x = _mm_loadh_pd(_mm_load_sd(inL + i), inR + i);
+            ExactStep<kInput>(x, outL + i, outR + i);
+        }
+    }
+
+    template <Input kInput>
+    AVX_READY void RunMixed(const double* inL, const double* inR, double* outL, double* outR, int frames)
+    {
+        const bool wetOnly = Lane0(wet) == 1.0 && Lane0(dry) == 0.0;
+        if (wetOnly && Lane0(gain) == 1.0)
+            Run<kInput, Mix::kWetOnlyUnity>(inL, inR, outL, outR, frames);
+        else if (wetOnly)
+            Run<kInput, Mix::kWetOnly>(inL, inR, outL, outR, frames);
+        else
+            Run<kInput, Mix::kGeneral>(inL, inR, outL, outR, frames);
     }
 
     // Silent input with the filters at rest (memory all +0.0), finite coefficients and
@@ -333,10 +429,7 @@ struct StereoPathLanes
         StereoPathLanes lanes(path);
         if (!AllPlusZero(inL, frames) || !AllPlusZero(inR, frames))
         {
-            if (AllNormal(inL, frames) && AllNormal(inR, frames))
-                lanes.Run<StereoPathLanes::Input::kNormal>(inL, inR, outL, outR, frames);
-            else
-                lanes.Run<StereoPathLanes::Input::kAny>(inL, inR, outL, outR, frames);
+            lanes.RunMixed<StereoPathLanes::Input::kAny>(inL, inR, outL, outR, frames);
         }
         else if (lanes.FiltersAtRest() &&
                  AllFinite({path.leftFilter.b0_, path.leftFilter.b1_, path.leftFilter.b2_,
@@ -351,7 +444,7 @@ struct StereoPathLanes
         }
         else
         {
-            lanes.Run<StereoPathLanes::Input::kSilent>(inL, inR, outL, outR, frames);
+            lanes.RunMixed<StereoPathLanes::Input::kSilent>(inL, inR, outL, outR, frames);
         }
         lanes.StoreTo(path);
     }
