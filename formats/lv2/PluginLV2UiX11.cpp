@@ -214,8 +214,9 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
     plug->EditorOpened();
     *widget = editor->NativeWindow();
-    ui->ResizeRequested(editor->EditorWidth(), editor->EditorHeight());
-    ui->Idle();
+    // The host's window takes the editor's size; values reach the host at the first idle.
+    if (const auto* resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)))
+        resize->ui_resize(resize->handle, editor->EditorWidth(), editor->EditorHeight());
     return ui;
 }
 

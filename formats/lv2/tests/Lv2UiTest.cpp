@@ -11,7 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <png.h>
 #include <suil/suil.h>
@@ -207,6 +209,64 @@ TEST_F(UiHost, PortEventsMoveTheControls)
     EXPECT_EQ(Pixels(reinterpret_cast<Window>(suil_instance_get_widget(ui))), moved);
     suil_instance_free(ui);
     ui = nullptr;
+}
+
+// State restored while the editor is open moves its controls, and the host learns the
+// restored values at the next idle call.
+TEST_F(UiHost, RestoredStateMovesTheEditorAndReachesTheHost)
+{
+    instance->Process(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), {64});
+    ui = Open(*instance);
+    ASSERT_NE(ui, nullptr);
+    const Window editor = reinterpret_cast<Window>(suil_instance_get_widget(ui));
+    Idle(ui);
+    Sleep(300);
+    const std::vector<uint32_t> atDefaults = Pixels(editor);
+    log = {};
+
+    static const double values[4] = {36.0, 80.0, 1.5, 100.0}; // Gain +36 dB, the rest defaults
+    struct Retrieve
+    {
+        LV2_URID key, chunk;
+        static const void* Get(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                               uint32_t* flags)
+        {
+            const auto* r = static_cast<const Retrieve*>(handle);
+            if (key != r->key)
+                return nullptr;
+            *size = sizeof values;
+            *type = r->chunk;
+            *flags = LV2_STATE_IS_POD;
+            return values;
+        }
+    } retrieve{lv2.Urid(kLv2StateKeyUri), lv2.Urid(LV2_ATOM__Chunk)};
+    const auto* state = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance->Instance(), LV2_STATE__interface));
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(
+        state->restore(lilv_instance_get_handle(instance->Instance()), Retrieve::Get, &retrieve, 0, nullptr),
+        LV2_STATE_SUCCESS);
+    Sleep(300);
+    EXPECT_NE(Pixels(editor), atDefaults);
+    Idle(ui);
+    ASSERT_EQ(log.writes.size(), 1u);
+    EXPECT_EQ(log.writes[0], std::make_pair(kGainPort, 36.0f));
+    // The same picture as a port event to +36 dB gives.
+    suil_instance_free(ui);
+    ui = nullptr;
+    Lv2TestInstance other(lv2, kLv2StereoUri);
+    other.Process(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), {64});
+    SuilInstance* second = Open(other);
+    ASSERT_NE(second, nullptr);
+    const float top = 36.0f;
+    suil_instance_port_event(second, kGainPort, sizeof(float), 0, &top);
+    Sleep(300);
+    const std::vector<uint32_t> byPort = Pixels(reinterpret_cast<Window>(suil_instance_get_widget(second)));
+    suil_instance_free(second);
+    ui = Open(*instance);
+    ASSERT_NE(ui, nullptr);
+    Sleep(300);
+    EXPECT_EQ(Pixels(reinterpret_cast<Window>(suil_instance_get_widget(ui))), byPort);
 }
 
 TEST_F(UiHost, EditsReachTheHostBetweenTouches)
