@@ -19,22 +19,15 @@ namespace
 constexpr double kMinSampleRate = 1.0;
 constexpr double kMaxSampleRate = 10000000.0;
 
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
+} // namespace
+
+const void* FindLv2Feature(const LV2_Feature* const* features, const char* uri)
 {
     for (int i = 0; features && features[i]; ++i)
         if (features[i]->URI && std::strcmp(features[i]->URI, uri) == 0)
             return features[i]->data;
     return nullptr;
 }
-
-// Whether two control values are the same (NaN equals NaN, so that a NaN left in the
-// comparison does not count as a change on every block).
-bool SameValue(float a, float b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
-
-} // namespace
 
 PluginLV2::PluginLV2(const Lv2HostSetup* setup, int paramCount, const char* channels, int presetCount,
                      const char* effectName, const char* productName, const char* makerName, int32_t version,
@@ -45,7 +38,7 @@ PluginLV2::PluginLV2(const Lv2HostSetup* setup, int paramCount, const char* chan
       channels_(setup && setup->channels == 1 ? 1 : 2)
 {
     const LV2_Feature* const* features = setup ? setup->features : nullptr;
-    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
+    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(FindLv2Feature(features, LV2_URID__map)));
     if (map_)
     {
         chunkUrid_ = map_->map(map_->handle, LV2_ATOM__Chunk);
@@ -73,7 +66,8 @@ PluginLV2::~PluginLV2() = default;
 
 void PluginLV2::ReadOptions(const LV2_Feature* const* features)
 {
-    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(FindLv2Feature(features, LV2_OPTIONS__options));
     if (!options || !map_)
         return;
     const LV2_URID maxLength = map_->map(map_->handle, LV2_BUF_SIZE__maxBlockLength);
@@ -144,7 +138,7 @@ void PluginLV2::TakeControlPorts()
         if (!port)
             continue;
         const float v = *port;
-        if (std::isnan(v) || SameValue(v, takenControls_.Get()[i]))
+        if (std::isnan(v) || SameControlValue(v, takenControls_.Get()[i]))
             continue;
         takenControls_.Get()[i] = v;
         PluginParam* param = ParamAt(i);
@@ -253,7 +247,7 @@ int PluginLV2::PendingHostValue(int start, float* value, float* taken)
     for (int i = std::max(start, 0); i < ParamCount(); ++i)
     {
         const float v = static_cast<float>(ParamAt(i)->Value());
-        if (!SameValue(v, takenControls_.Get()[i]))
+        if (!SameControlValue(v, takenControls_.Get()[i]))
         {
             if (value)
                 *value = v;

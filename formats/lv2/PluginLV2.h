@@ -23,6 +23,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <cmath>
 #include <cstdint>
 
 // The plug-in URIs: the stereo plug-in, the mono one, the UI and the state property.
@@ -30,6 +31,16 @@ inline constexpr const char* kLv2StereoUri = "urn:tessaly:grovane";
 inline constexpr const char* kLv2MonoUri = "urn:tessaly:grovane:mono";
 inline constexpr const char* kLv2UiUri = "urn:tessaly:grovane:ui";
 inline constexpr const char* kLv2StateKeyUri = "urn:tessaly:grovane:state#parameters";
+
+// The data of the feature with this URI in a host's feature list, or none.
+const void* FindLv2Feature(const LV2_Feature* const* features, const char* uri);
+
+// Whether two control port values are the same; NaN equals NaN, so that a NaN left in a
+// comparison does not count as a change every time.
+inline bool SameControlValue(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 // What the host hands to a new instance: its channel count (1 or 2), sample rate and
 // features (may be none: the Turtle generator builds an instance without a host).

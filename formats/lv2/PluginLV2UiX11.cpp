@@ -142,10 +142,9 @@ private:
     // since moved the port elsewhere).
     void Write(int index, float value, float taken)
     {
-        const auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         {
             PlugLockGuard lock(plug_->Mutex());
-            if (same(value, written_[index]) && same(taken, takenAtWrite_[index]))
+            if (SameControlValue(value, written_[index]) && SameControlValue(taken, takenAtWrite_[index]))
                 return;
             written_[index] = value;
             takenAtWrite_[index] = taken;
@@ -175,14 +174,6 @@ private:
     int resizeHeight_ = 0;
 };
 
-const void* FindFeature(const LV2_Feature* const* features, const char* uri)
-{
-    for (int i = 0; features && features[i]; ++i)
-        if (features[i]->URI && std::strcmp(features[i]->URI, uri) == 0)
-            return features[i]->data;
-    return nullptr;
-}
-
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features)
@@ -190,13 +181,14 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (!pluginUri || !write || !widget ||
         (std::strcmp(pluginUri, kLv2StereoUri) != 0 && std::strcmp(pluginUri, kLv2MonoUri) != 0))
         return nullptr;
-    auto* plug = static_cast<PluginLV2*>(const_cast<void*>(FindFeature(features, LV2_INSTANCE_ACCESS_URI)));
-    void* parent = const_cast<void*>(FindFeature(features, LV2_UI__parent));
+    auto* plug =
+        static_cast<PluginLV2*>(const_cast<void*>(FindLv2Feature(features, LV2_INSTANCE_ACCESS_URI)));
+    void* parent = const_cast<void*>(FindLv2Feature(features, LV2_UI__parent));
     if (!plug || !parent || !plug->Editor() || plug->ParamCount() > Lv2Ui::kMaxParams)
         return nullptr;
     auto* ui = new (std::nothrow) Lv2Ui(
-        plug, write, controller, static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)),
-        static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch)));
+        plug, write, controller, static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize)),
+        static_cast<const LV2UI_Touch*>(FindLv2Feature(features, LV2_UI__touch)));
     if (!ui)
         return nullptr;
     // One UI per instance: the editor has one window.
@@ -215,7 +207,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     plug->EditorOpened();
     *widget = editor->NativeWindow();
     // The host's window takes the editor's size; values reach the host at the first idle.
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)))
+    if (const auto* resize = static_cast<const LV2UI_Resize*>(FindLv2Feature(features, LV2_UI__resize)))
         resize->ui_resize(resize->handle, editor->EditorWidth(), editor->EditorHeight());
     return ui;
 }

@@ -1,26 +1,14 @@
 #!/usr/bin/env bash
 # jalv.gtk3 shows the plug-in's editor on the display named by DISPLAY, on a private dummy
-# JACK server: the editor's window (224 x 434) must appear; the screen is written to SHOT.png for looking at; jalv must exit cleanly.
+# JACK server: the editor's window (224 x 434) must appear; the screen is written to
+# SHOT.png for looking at; jalv must exit cleanly.
 #   lv2_jalv_editor.sh LV2_DIR X11_SHOT SHOT.png
 set -uo pipefail
 dir=$1 shot=$2 out=$3
 [ -n "${DISPLAY:-}" ] || { echo "no X display (DISPLAY is not set)"; exit 77; }
 export LV2_PATH="$dir:/usr/lib/lv2"
-export JACK_DEFAULT_SERVER="grovane-lv2-ui-$$-$RANDOM"
-export JACK_NO_AUDIO_RESERVATION=1
-export NO_AT_BRIDGE=1
-tmp=$(mktemp -d)
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$tmp/jackd.log" 2>&1 &
-jack=$!
-cleanup() {
-  kill "$jack" 2>/dev/null
-  wait "$jack" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-if ! timeout 10 jack_wait -w >/dev/null 2>&1; then
-  echo "the dummy JACK server did not start"; cat "$tmp/jackd.log"; exit 1
-fi
+export NO_AT_BRIDGE=1 # no accessibility bus on the virtual display
+source "$(dirname "$0")/dummy_jack.sh"
 jalv.gtk3 -n grovane-ui -x urn:tessaly:grovane >"$tmp/jalv.log" 2>&1 &
 pid=$!
 fail=0
