@@ -55,8 +55,8 @@ TEST(Lv2Render, DemoSignalMatchesTheVst2Library)
         const std::string lv2 = UniqueTempPath("lv2_lv2_" + std::to_string(k) + ".wav").string();
         std::string vstCommand =
             std::string(GROVANE_HOST) + " render " + GROVANE_VST2 + " --in " + demo + " --out " + vst;
-        std::string lv2Command =
-            std::string("LV2_PATH=") + GROVANE_LV2_DIR + ":/usr/lib/lv2 lv2apply -i " + demo + " -o " + lv2;
+        std::string lv2Command = std::string(GROVANE_FOREIGN_HOST_ENV) + " LV2_PATH=" + GROVANE_LV2_DIR +
+                                 ":/usr/lib/lv2 lv2apply -i " + demo + " -o " + lv2;
         for (const Setting& s : settings[k])
         {
             vstCommand += std::string(" --param-text ") + s.name + "=" + s.value;

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fontconfig/fontconfig.h>
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/state/state.h>
@@ -50,6 +51,10 @@ struct UiHost : ::testing::Test
 {
     void SetUp() override
     {
+        // fontconfig stays loaded for the whole test, as in hosts that draw text themselves:
+        // its process-wide tables are then still reachable after the plug-in library (the
+        // only other user) is unloaded, and leak checking does not report them.
+        ASSERT_GT(FcGetVersion(), 0);
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
             GTEST_SKIP() << "no X display (DISPLAY is not set)";

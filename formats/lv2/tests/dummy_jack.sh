@@ -17,3 +17,21 @@ if ! timeout 10 jack_wait -w >/dev/null 2>&1; then
   cat "$tmp/jackd.log"
   exit 1
 fi
+
+# Interrupts a host as a user's Ctrl-C does and waits up to 10 s for it to exit; answers its
+# exit status, or 1 (after killing it) when it did not exit.
+interrupt_host() {
+  local pid=$1
+  kill -INT "$pid"
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "the host did not exit within 10 s of SIGINT"
+    kill -KILL "$pid"
+    wait "$pid"
+    return 1
+  fi
+  wait "$pid"
+}

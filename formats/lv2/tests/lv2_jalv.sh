@@ -8,7 +8,8 @@ export LV2_PATH="$dir:/usr/lib/lv2"
 source "$(dirname "$0")/dummy_jack.sh"
 # jalv's console reads commands from stdin: keep it open and idle through a FIFO.
 mkfifo "$tmp/stdin"
-jalv -n grovane -x -c gain=-6 urn:tessaly:grovane <"$tmp/stdin" >"$tmp/jalv.log" 2>&1 &
+# shellcheck disable=SC2086 # GROVANE_FOREIGN_HOST_ENV: VAR=VALUE words for env
+env ${GROVANE_FOREIGN_HOST_ENV:-} jalv -n grovane -x -c gain=-6 urn:tessaly:grovane <"$tmp/stdin" >"$tmp/jalv.log" 2>&1 &
 pid=$!
 exec 3>"$tmp/stdin"
 sleep 3
@@ -18,8 +19,7 @@ fail=0
 for p in grovane:in_l grovane:in_r grovane:out_l grovane:out_r; do
   grep -qx "$p" <<<"$ports" || { echo "MISSING JACK port $p"; fail=1; }
 done
-kill -INT "$pid"
-wait "$pid"
+interrupt_host "$pid"
 rc=$?
 exec 3>&-
 cat "$tmp/jalv.log"

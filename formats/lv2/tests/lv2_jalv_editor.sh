@@ -6,6 +6,12 @@
 set -uo pipefail
 dir=$1 shot=$2 out=$3
 [ -n "${DISPLAY:-}" ] || { echo "no X display (DISPLAY is not set)"; exit 77; }
+# With the address sanitizer's runtime preloaded, GTK's start-up deadlocks on glibc's
+# gettext lock before any plug-in is loaded: nothing of ours could be checked.
+if [[ "${GROVANE_FOREIGN_HOST_ENV:-}" == *LD_PRELOAD=* ]]; then
+  echo "skipped: jalv.gtk3 does not start with the sanitizer runtime preloaded"
+  exit 77
+fi
 export LV2_PATH="$dir:/usr/lib/lv2"
 export NO_AT_BRIDGE=1 # no accessibility bus on the virtual display
 source "$(dirname "$0")/dummy_jack.sh"
@@ -26,8 +32,7 @@ else
   sleep 1
   "$shot" "$out" || fail=1
 fi
-kill -INT "$pid"
-wait "$pid"
+interrupt_host "$pid"
 rc=$?
 cat "$tmp/jalv.log"
 [ $rc -eq 0 ] || { echo "jalv.gtk3 exited with status $rc"; fail=1; }
