@@ -132,6 +132,8 @@ void PluginLV2::Deactivate()
 
 void PluginLV2::TakeControlPorts()
 {
+    const bool keep = keepRestoredValues_;
+    keepRestoredValues_ = false;
     for (int i = 0; i < ParamCount(); ++i)
     {
         const float* port = controlPorts_.Get()[i];
@@ -141,6 +143,8 @@ void PluginLV2::TakeControlPorts()
         if (std::isnan(v) || SameControlValue(v, takenControls_.Get()[i]))
             continue;
         takenControls_.Get()[i] = v;
+        if (keep)
+            continue;
         PluginParam* param = ParamAt(i);
         if (Editor())
             Editor()->SetControlsFromParam(i, v, false);
@@ -215,11 +219,10 @@ LV2_State_Status PluginLV2::RestoreState(LV2_State_Retrieve_Function retrieve, L
     PlugLockGuard lock(Mutex());
     if (ReadState(&chunk, pos) < 0)
         return LV2_STATE_ERR_UNKNOWN;
-    // The control ports' present values count as taken, so that the next block keeps the
-    // restored values unless the host moves a port.
-    for (int i = 0; i < ParamCount(); ++i)
-        if (const float* port = controlPorts_.Get()[i])
-            takenControls_.Get()[i] = *port;
+    // The next block takes the control ports' values as they are without applying them, so
+    // that it keeps the restored values; the ports belong to the host and are read in run()
+    // only, never here.
+    keepRestoredValues_ = true;
     ModifyCurrentPreset();
     RefreshEditorParams();
     return LV2_STATE_SUCCESS;

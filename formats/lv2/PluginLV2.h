@@ -8,11 +8,12 @@
 // the parameter's plain unit. The Turtle generator (Lv2TurtleMain.cpp) describes the same
 // layout from the same functions, so the two cannot disagree.
 //
-// Locking: run(), activate, deactivate, state save and restore and every editor link call
-// hold the instance lock (PluginBase::Mutex) for their whole duration.
+// Locking: run(), state restore and every editor link call hold the instance lock
+// (PluginBase::Mutex) for their whole duration; activate, deactivate and state save go
+// through core operations that take it.
 //
 // The editor: the UI (PluginLV2UiX11.cpp) reaches this object through the host's
-// instance-access feature and attaches an Lv2UiLink. The editor's edits go out through
+// instance-access feature and attaches an Lv2UiLink. The editor's gestures go out through
 // that link; the parameter values the host still has to learn (edits, RESET, restored
 // state) are found by comparing each parameter with its control port (PendingHostValue).
 
@@ -127,7 +128,8 @@ public:
     bool SendMidiToHost(const MidiEvent*) override { return false; }
 
 private:
-    // Applies the control ports that changed since the last block. [lock held]
+    // Applies the control ports that changed since the last block (after a state restore,
+    // only notes their values). [lock held]
     void TakeControlPorts();
     // Reads the host's block-length options. [construction]
     void ReadOptions(const LV2_Feature* const* features);
@@ -142,6 +144,9 @@ private:
     // before the first block, so that the first block takes every port).
     GrowBuffer<const float*> controlPorts_;
     GrowBuffer<float> takenControls_;
+    // State was restored since the last block: the next block takes the ports' values
+    // without applying them.
+    bool keepRestoredValues_ = false;
     // Buffer lists offset into a long block, for slicing without allocating.
     float* sliceIn_[2] = {};
     float* sliceOut_[2] = {};
