@@ -7,9 +7,9 @@
 //
 // Threads: the editor keeps its own X connection and thread (GraphicsX11.h): it draws and
 // handles mouse and keys there, holding the instance lock, and never calls the host. Every
-// call into the host (write_function, touch, resize) is made from idle(), on the host's UI
-// thread, with the instance lock released, so that neither the host's locks nor its
-// toolkit are ever entered from the editor's thread. What passes between the two threads,
+// call into the host (write_function, touch, resize) is made on the host's UI thread, from
+// instantiate (the size request) or idle(), with the instance lock released, so that
+// neither the host's locks nor its toolkit are ever entered from the editor's thread. What passes between the two threads,
 // the gesture queue and the parameter values, is guarded by the instance lock. Hosts that
 // embed X11 UIs (suil's wrappers, jalv) call idle() at their UI rate; a host that never
 // does sees the editor working but learns its edits only from the plug-in's state.
