@@ -91,7 +91,7 @@ constexpr HostName kHostNames[] = {
     {"standalone", PluginBase::kHostStandalone},
 };
 
-constexpr const char* kFormatNames[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone"};
+constexpr const char* kFormatNames[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "LV2"};
 } // namespace
 
 // ---- LatencyDelay ----

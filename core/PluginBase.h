@@ -124,6 +124,7 @@ public:
         kFormatRTAS = 3,
         kFormatAAX = 4,
         kFormatStandalone = 5,
+        kFormatLV2 = 6,
     };
 
     // Host kind codes (HostKind, IdentifyHost); 10, 11 and 19 are not used.
@@ -340,7 +341,7 @@ public:
     static void VersionText(int packed, char* out, int outSize = kVersionTextSize);
     // major*10000 + minor*100 + patch of a packed version.
     static int DecimalVersion(int packed);
-    // Name of the format code ("VST2", ..., "Standalone"; "" for an unknown code).
+    // Name of the format code ("VST2", ..., "Standalone", "LV2"; "" for an unknown code).
     const char* FormatName() const;
     // sampleRate * 60 / HostTempo() when the tempo is above 0, else 0.
     double SamplesPerBeat();

@@ -10,3 +10,6 @@ if(TARGET grovane_rtas_effect AND NOT WIN32) # needs the stand-in host libraries
 endif()
 grovane_fuzz_target(aax_entry_fuzz aax_entry_fuzz.cpp grovane_aax_effect)
 grovane_fuzz_target(text_walk_fuzz text_walk_fuzz.cpp grovane_raster)
+if(TARGET grovane_lv2_effect) # Linux only
+  grovane_fuzz_target(lv2_state_fuzz lv2_state_fuzz.cpp grovane_lv2_effect)
+endif()

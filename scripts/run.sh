@@ -21,6 +21,11 @@ run "$host" response "$plugin" --param-text Amplitude=6 --out out/grovane-respon
 # playing (meters show its levels); then with the About overlay opened by a click on ABOUT.
 run "$host" screenshot "$plugin" --audio --frames 25 --out out/grovane-editor.png
 run "$host" screenshot "$plugin" --audio --frames 25 --input "click 180,415" --out out/grovane-editor-about.png
+# The same demo signal through the LV2 bundle, rendered by lilv's lv2apply.
+build/linux/tools/grovane-demo-wav out/grovane-demo-input.wav
+LV2_PATH="$root/build/linux/lv2:/usr/lib/lv2" \
+  lv2apply -i out/grovane-demo-input.wav -o out/grovane-demo-lv2.wav urn:tessaly:grovane
+build/linux/tools/grovane-host compare out/grovane-demo.wav out/grovane-demo-lv2.wav
 # The same demo signal through the 32-bit AAX and RTAS libraries, in the 32-bit host tool,
 # compared sample for sample with the VST2 render.
 if route=$(scripts/wine-run --route win32); then
@@ -39,4 +44,5 @@ echo "run: out/grovane-demo.wav (the demo bass line through Grovane's defaults),
 echo "     out/grovane-response.png and out/grovane-response-q6.png (magnitude response at"
 echo "     the defaults and with Amplitude (Q) 6), out/grovane-editor.png and"
 echo "     out/grovane-editor-about.png (the editor, and its About overlay), all from the"
-echo "     64-bit Windows DLL under Wine"
+echo "     64-bit Windows DLL under Wine; out/grovane-demo-lv2.wav: the same demo signal"
+echo "     (out/grovane-demo-input.wav) through the LV2 bundle with lv2apply"

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   dpf-plugins-vst libx11-dev x11-utils python3-cairo
   libfreetype-dev libfontconfig-dev libxext-dev libxtst-dev libxres-dev
+  lv2-dev liblilv-dev lilv-utils sordi jalv libsuil-dev jackd2
 )
 
 missing=()

@@ -593,9 +593,9 @@ TEST(PluginBase, SetHostAndVersions)
 
 TEST(PluginBase, FormatNames)
 {
-    const char* names[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "", ""};
-    const int codes[] = {0, 1, 2, 3, 4, 5, 6, -1};
-    for (int i = 0; i < 8; ++i)
+    const char* names[] = {"VST2", "VST3", "AU", "RTAS", "AAX", "Standalone", "LV2", "", ""};
+    const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
+    for (int i = 0; i < 9; ++i)
     {
         TestPlugin plug(0, nullptr, 0, 0, codes[i]);
         EXPECT_STREQ(plug.FormatName(), names[i]) << codes[i];

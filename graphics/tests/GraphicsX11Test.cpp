@@ -21,7 +21,6 @@
 #define KeyCode XKeyCode
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef KeyCode
@@ -30,6 +29,7 @@
 #include "graphics/GraphicsX11Resources.h"
 #include "graphics/KnobControl.h"
 #include "graphics/tests/GraphicsFixtures.h"
+#include "graphics/tests/X11ResourceCount.h"
 #include "raster/FillBitmap.h"
 #include "raster/PngLoader.h"
 
@@ -200,49 +200,6 @@ public:
     Display* display = nullptr;
     Window window = 0;
 };
-
-// Windows, pixmaps and graphics contexts of every client of the server, and the clients.
-struct ServerResources
-{
-    long windows = 0;
-    long pixmaps = 0;
-    long gcs = 0;
-    int clients = 0;
-    bool operator==(const ServerResources&) const = default;
-};
-
-ServerResources CountResources(Display* display)
-{
-    XSync(display, False);
-    ServerResources total;
-    const Atom window = XInternAtom(display, "WINDOW", False);
-    const Atom pixmap = XInternAtom(display, "PIXMAP", False);
-    const Atom gc = XInternAtom(display, "GC", False);
-    int count = 0;
-    XResClient* clients = nullptr;
-    if (!XResQueryClients(display, &count, &clients))
-        return total;
-    total.clients = count;
-    for (int i = 0; i < count; ++i)
-    {
-        int types = 0;
-        XResType* kinds = nullptr;
-        if (!XResQueryClientResources(display, clients[i].resource_base, &types, &kinds))
-            continue;
-        for (int t = 0; t < types; ++t)
-        {
-            if (kinds[t].resource_type == window)
-                total.windows += kinds[t].count;
-            else if (kinds[t].resource_type == pixmap)
-                total.pixmaps += kinds[t].count;
-            else if (kinds[t].resource_type == gc)
-                total.gcs += kinds[t].count;
-        }
-        XFree(kinds);
-    }
-    XFree(clients);
-    return total;
-}
 
 struct X11Editor : ::testing::Test
 {
@@ -461,8 +418,7 @@ TEST_F(X11Editor, MenusAreAListWindowInsideTheEditor)
 
 TEST_F(X11Editor, OpenCloseCyclesLeaveNoWindowsPixmapsOrConnections)
 {
-    int base = 0, error = 0, major = 0, minor = 0;
-    if (!XResQueryExtension(host->display, &base, &error) || !XResQueryVersion(host->display, &major, &minor))
+    if (!HasXResource(host->display))
         GTEST_SKIP() << "the X server has no X-Resource extension";
     const ServerResources before = CountResources(host->display);
     for (int cycle = 0; cycle < 20; ++cycle)
