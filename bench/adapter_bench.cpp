@@ -16,11 +16,9 @@
 //   adapter_bench [--turns N]   (default 1000 turns per block size)
 
 #include "effect/Grovane.h"
-#include "formats/aax/tests/AAXTestHost.h"
-#include "formats/rtas/host/HostDlls.h"
-#include "formats/rtas/library/RtasPlugInLibrary.h"
-#include "formats/rtas/tests/TestHostLoader.h"
+#include "tools/AAXHost.h"
 #include "tools/HostedPlugin.h"
+#include "tools/RTASHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -109,31 +107,10 @@ struct Aax
             Fail("AAX registration failed");
         const HostEffect& effect = *collection.Effect();
         // Component 1 is the stereo one.
-        instance = std::make_unique<HostInstance>(effect, *effect.components.at(1), static_cast<float>(kRate));
+        instance =
+            std::make_unique<HostInstance>(effect, *effect.components.at(1), static_cast<float>(kRate));
         if (!instance->Created() || instance->Initialize() != kAAXSuccess)
             Fail("AAX instance could not be created");
-    }
-};
-
-// The RTAS library's routines, the library opened once.
-struct RtasRoutines
-{
-    RtasCreateProcessProc create = nullptr;
-    RtasDeleteProcessProc destroy = nullptr;
-    RtasRenderProc render = nullptr;
-
-    explicit RtasRoutines(void* library)
-    {
-        auto open = reinterpret_cast<int32_t (*)(void*)>(FindPlugInExport(library, "WinPlugInOpen"));
-        auto descriptor =
-            reinterpret_cast<void* (*)(int32_t)>(FindPlugInExport(library, "_PI_GetRoutineDescriptor"));
-        if (!open || !descriptor || open(nullptr) != kRtasNoErr)
-            Fail("RTAS library did not open");
-        create = reinterpret_cast<RtasCreateProcessProc>(descriptor(kRtasCreateProcess));
-        destroy = reinterpret_cast<RtasDeleteProcessProc>(descriptor(kRtasDeleteProcess));
-        render = reinterpret_cast<RtasRenderProc>(descriptor(kRtasRender));
-        if (!create || !destroy || !render)
-            Fail("RTAS routines missing");
     }
 };
 
@@ -169,14 +146,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // The RTAS host libraries are this program's own; they answer the largest block.
-    DAEStandInConfigure(0x0A05, 1, kBlockSizes[std::size(kBlockSizes) - 1]);
-    DSIStandInSetSampleRate(kRate);
-    void* rtasLibrary = LoadPlugInLibrary(GROVANE_RTAS_PATH);
-    if (!rtasLibrary)
-        Fail("cannot load " GROVANE_RTAS_PATH);
-    const RtasRoutines rtasRoutines(rtasLibrary);
+    // The RTAS host's libraries came in with the plug-in; they answer the largest block.
     std::string error;
+    std::unique_ptr<RTASLibrary> rtasLibrary = RTASLibrary::Open(GROVANE_RTAS_PATH, error);
+    if (!rtasLibrary)
+        Fail(error);
+    rtasLibrary->Configure(kRate, kBlockSizes[std::size(kBlockSizes) - 1]);
+    if (!rtasLibrary->Start(error))
+        Fail(error);
+    const RtasRoutines& rtasRoutines = rtasLibrary->Routines();
     std::unique_ptr<AAXLibrary> aaxLibrary = AAXLibrary::Open(GROVANE_AAX_PATH, error);
     if (!aaxLibrary || aaxLibrary->Startup() != kAAXSuccess)
         Fail("cannot load " GROVANE_AAX_PATH ": " + error);
@@ -200,32 +178,42 @@ int main(int argc, char** argv)
         std::vector<double> effectOut[2] = {std::vector<double>(kStretch), std::vector<double>(kStretch)};
 
         std::vector<Path> paths;
-        paths.push_back({"effect RenderDouble", [&](Signal& s, int offset, int n) {
+        paths.push_back({"effect RenderDouble",
+                         [&](Signal& s, int offset, int n)
+                         {
                              double* in[2] = {s.inD[0].data() + offset, s.inD[1].data() + offset};
                              double* out[2] = {effectOut[0].data() + offset, effectOut[1].data() + offset};
                              PlugLockGuard lock(effect.Mutex());
                              effect.RenderDouble(in, out, n);
                          },
                          {}});
-        paths.push_back({"VST2 processReplacing", [&](Signal& s, int offset, int n) {
+        paths.push_back({"VST2 processReplacing",
+                         [&](Signal& s, int offset, int n)
+                         {
                              float* in[2] = {s.inF[0].data() + offset, s.inF[1].data() + offset};
                              float* out[2] = {s.outF[0].data() + offset, s.outF[1].data() + offset};
                              vstFloat.effect->processReplacing(vstFloat.effect, in, out, n);
                          },
                          {}});
-        paths.push_back({"VST2 processDoubleRepl.", [&](Signal& s, int offset, int n) {
+        paths.push_back({"VST2 processDoubleRepl.",
+                         [&](Signal& s, int offset, int n)
+                         {
                              double* in[2] = {s.inD[0].data() + offset, s.inD[1].data() + offset};
                              double* out[2] = {s.outD[0].data() + offset, s.outD[1].data() + offset};
                              vstDouble.effect->processDoubleReplacing(vstDouble.effect, in, out, n);
                          },
                          {}});
-        paths.push_back({"AAX render", [&](Signal& s, int offset, int n) {
+        paths.push_back({"AAX render",
+                         [&](Signal& s, int offset, int n)
+                         {
                              float* in[2] = {s.inF[0].data() + offset, s.inF[1].data() + offset};
                              float* out[2] = {s.outF[0].data() + offset, s.outF[1].data() + offset};
                              aax.instance->Render(in, out, n);
                          },
                          {}});
-        paths.push_back({"RTAS render", [&](Signal& s, int offset, int n) {
+        paths.push_back({"RTAS render",
+                         [&](Signal& s, int offset, int n)
+                         {
                              float* in[2] = {s.inF[0].data() + offset, s.inF[1].data() + offset};
                              float* out[2] = {s.outF[0].data() + offset, s.outF[1].data() + offset};
                              rtas.r.render(rtas.process, in, out, n);
@@ -249,7 +237,8 @@ int main(int argc, char** argv)
             {
                 for (int c = 0; c < 2; ++c)
                 {
-                    if (std::memcmp(signal.outD[c].data(), effectOut[c].data(), kStretch * sizeof(double)) != 0)
+                    if (std::memcmp(signal.outD[c].data(), effectOut[c].data(), kStretch * sizeof(double)) !=
+                        0)
                         Fail("the VST2 double path does not give the effect's output");
                     for (int i = 0; i < kStretch; ++i)
                         if (!(std::fabs(signal.outF[c][i] - effectOut[c][i]) < 1e-5))
@@ -259,7 +248,8 @@ int main(int argc, char** argv)
         }
 
         const double effectMedian = Median(paths[0].stretchNs) / kStretch;
-        const double effectBest = *std::min_element(paths[0].stretchNs.begin(), paths[0].stretchNs.end()) / kStretch;
+        const double effectBest =
+            *std::min_element(paths[0].stretchNs.begin(), paths[0].stretchNs.end()) / kStretch;
         for (const Path& p : paths)
         {
             const double median = Median(p.stretchNs) / kStretch;

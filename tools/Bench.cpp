@@ -33,18 +33,18 @@ template <typename Sample> struct Buffers
     }
 };
 
-bool Call(HostedPlugin& plugin, Buffers<float>& b, int frames)
+bool Call(HostedEffect& plugin, Buffers<float>& b, int frames)
 {
     return plugin.Process(b.inPtr.data(), b.outPtr.data(), frames);
 }
 
-bool Call(HostedPlugin& plugin, Buffers<double>& b, int frames)
+bool Call(HostedEffect& plugin, Buffers<double>& b, int frames)
 {
     return plugin.ProcessDouble(b.inPtr.data(), b.outPtr.data(), frames);
 }
 
 template <typename Sample>
-bool Run(HostedPlugin& plugin, double seconds, BenchResult& result, std::string& error)
+bool Run(HostedEffect& plugin, double seconds, BenchResult& result, std::string& error)
 {
     const int block = plugin.BlockSize();
     Buffers<Sample> buffers(plugin.InputCount(), plugin.OutputCount(), block);
@@ -53,7 +53,7 @@ bool Run(HostedPlugin& plugin, double seconds, BenchResult& result, std::string&
     const long long blocksPerPass = std::max(1LL, total / kPasses / block);
     const long long warmupBlocks = std::max(1LL, blocksPerPass);
 
-    plugin.SetProcessMode(ProcessMode::Realtime);
+    plugin.SetRealtime(true);
     plugin.Rewind();
     plugin.Resume();
     for (long long i = 0; i < warmupBlocks; ++i)
@@ -90,7 +90,7 @@ bool Run(HostedPlugin& plugin, double seconds, BenchResult& result, std::string&
 }
 } // namespace
 
-bool BenchPlugin(HostedPlugin& plugin, double seconds, bool useDouble, BenchResult& result,
+bool BenchPlugin(HostedEffect& plugin, double seconds, bool useDouble, BenchResult& result,
                  std::string& error)
 {
     result = BenchResult{};

@@ -4,7 +4,7 @@
 // is made once, outside the timing). The plug-in is driven in realtime mode (process
 // level 2), as a live host would.
 
-#include "tools/HostedPlugin.h"
+#include "tools/HostedEffect.h"
 
 #include <string>
 
@@ -19,5 +19,5 @@ struct BenchResult
 // The plug-in must be prepared and suspended; it is resumed for the run and suspended
 // afterwards. seconds of audio (at the prepared rate, 0.1 to 3600) are split into 10 timed
 // passes after an untimed warm-up of a tenth of that. [caller's thread]
-bool BenchPlugin(HostedPlugin& plugin, double seconds, bool useDouble, BenchResult& result,
+bool BenchPlugin(HostedEffect& plugin, double seconds, bool useDouble, BenchResult& result,
                  std::string& error);

@@ -1,8 +1,10 @@
 #include "tools/HostTool.h"
 
+#include "tools/AAXHost.h"
 #include "tools/Bench.h"
 #include "tools/DemoSignal.h"
 #include "tools/EditorRun.h"
+#include "tools/HostedEffect.h"
 #include "tools/HostedPlugin.h"
 #include "tools/Renderer.h"
 #include "tools/ResponsePlot.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -22,7 +25,9 @@ namespace
 {
 constexpr const char* kUsage = R"(usage: grovane-host COMMAND PLUGIN [options]
 
-Loads a VST2 plug-in (its VSTPluginMain or main) and drives it as a host does.
+Loads a VST2, AAX or RTAS plug-in library (the format told by its exports: VSTPluginMain
+or main, the ACF entry points, the RTAS entry routines) and drives it as a host of that
+format does.
 
 commands:
   info PLUGIN                   what the plug-in declares: names, version, flags, I/O,
@@ -33,27 +38,30 @@ commands:
   response PLUGIN --out PLOT.png [--table]
                                 magnitude response at the current settings as a PNG plot
   bench PLUGIN [PLUGIN...]      time per frame of the process calls (stereo noise)
-  screenshot PLUGIN --out EDITOR.png
+  screenshot PLUGIN --out EDITOR.png  (VST2)
                                 opens the plug-in's editor in a window of its own
                                 (a display is needed: under Wine or X11 a virtual one
                                 will do), lets it run a few frames and writes the
                                 window's pixels to a PNG
-  editor PLUGIN                 opens the editor for a person, with the demo signal
+  compare A.wav B.wav           the largest sample difference between two renders
+  editor PLUGIN                 (VST2) opens the editor for a person, with the demo signal
                                 running through the plug-in in real time (meters move),
                                 until the window is closed
 
 settings (every command, applied in this order after open):
   --rate HZ            sample rate (default 48000; render with --in uses the file's)
   --block N            block size in frames (default 512)
-  --load-state FILE    state chunk to load (effSetChunk)
-  --program N          program to select
-  --param P=V          parameter P (index or name) to normalized value V, 0 to 1
-                       (setParameter); repeatable, applied in order
+  --mono               AAX and RTAS: the mono component or effect type (default stereo)
+  --load-state FILE    state chunk to load (VST2 effSetChunk; AAX and RTAS their chunk)
+  --program N          program to select (VST2)
+  --param P=V          parameter P (index or name) to normalized value V, 0 to 1, in the
+                       format's own scale (VST2 setParameter); repeatable, in order
   --param-text P=TEXT  parameter P from the plug-in's own text, e.g. Frequency=80
-                       (effString2Parameter); repeatable
-  --save-state FILE    write the state chunk (effGetChunk) at the end
-  --bank               state files hold the bank chunk instead of the program chunk
-  --double             64-bit processing (processDoubleReplacing)
+                       (VST2 effString2Parameter; AAX and RTAS: the value whose display
+                       text reads so); repeatable
+  --save-state FILE    write the state chunk at the end
+  --bank               VST2 state files hold the bank chunk instead of the program chunk
+  --double             64-bit processing (VST2 processDoubleReplacing)
 render:
   --format F           output samples: float (32-bit float, default), pcm24, pcm16
   --seconds S          length of the demo signal (default 8)
@@ -91,6 +99,7 @@ struct Options
     std::optional<double> rate;
     int block = 512;
     bool useDouble = false;
+    int channels = 2;
     std::vector<ParamSetting> params;
     std::optional<int> program;
     std::string loadState, saveState;
@@ -139,6 +148,7 @@ const std::map<std::string, std::string> kOptionCommands = {
     {"--save-state", "*"},
     {"--bank", "*"},
     {"--double", "*"},
+    {"--mono", "*"},
     {"--in", "render"},
     {"--out", "render response screenshot"},
     {"--format", "render"},
@@ -159,7 +169,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         return UsageFault(error, "no command given");
     o.command = args[0];
     if (o.command != "info" && o.command != "render" && o.command != "response" && o.command != "bench" &&
-        o.command != "screenshot" && o.command != "editor")
+        o.command != "screenshot" && o.command != "editor" && o.command != "compare")
         return UsageFault(error, "unknown command '" + o.command + "'");
     for (std::size_t i = 1; i < args.size(); ++i)
     {
@@ -175,6 +185,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         if (known->second != "*" &&
             (" " + known->second + " ").find(" " + o.command + " ") == std::string::npos)
             return UsageFault(error, "option " + arg + " does not apply to " + o.command);
+        if (arg == "--mono")
+        {
+            o.channels = 1;
+            continue;
+        }
         if (arg == "--bank" || arg == "--double" || arg == "--table" || arg == "--audio")
         {
             (arg == "--bank"     ? o.bank
@@ -196,9 +211,9 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
         }
         else if (arg == "--block")
         {
-            if (!ParseInt(v, n) || n < 1 || n > HostedPlugin::kMaxBlockSize)
+            if (!ParseInt(v, n) || n < 1 || n > HostedEffect::kMaxBlockSize)
                 return UsageFault(error, "--block takes a frame count, 1 to " +
-                                             std::to_string(HostedPlugin::kMaxBlockSize));
+                                             std::to_string(HostedEffect::kMaxBlockSize));
             o.block = n;
         }
         else if (arg == "--program")
@@ -284,6 +299,12 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     }
     if (o.plugins.empty())
         return UsageFault(error, o.command + " needs a plug-in library");
+    if (o.command == "compare")
+    {
+        if (o.plugins.size() != 2)
+            return UsageFault(error, "compare takes two WAV files");
+        return true;
+    }
     if (o.command != "bench" && o.plugins.size() > 1)
         return UsageFault(error, o.command + " takes one plug-in; unexpected '" + o.plugins[1] + "'");
     if ((o.command == "render" || o.command == "response" || o.command == "screenshot") && o.output.empty())
@@ -293,65 +314,6 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     if (o.command == "render" && !o.input.empty() && o.rate)
         return UsageFault(error, "--rate does not apply with --in: the file's sample rate is used");
     return true;
-}
-
-std::string FourCC(VstInt32 id)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
-        const char c = static_cast<char>((static_cast<std::uint32_t>(id) >> shift) & 0xFF);
-        text += c >= 0x20 && c < 0x7f ? c : '?';
-    }
-    return text;
-}
-
-std::string Hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
-std::string FlagNames(VstInt32 flags)
-{
-    static const std::pair<VstInt32, const char*> kNames[] = {
-        {effFlagsHasEditor, "HasEditor"},
-        {effFlagsCanMono, "CanMono"},
-        {effFlagsCanReplacing, "CanReplacing"},
-        {effFlagsProgramChunks, "ProgramChunks"},
-        {effFlagsIsSynth, "IsSynth"},
-        {effFlagsNoSoundInStop, "NoSoundInStop"},
-        {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
-    };
-    std::string text;
-    VstInt32 rest = flags;
-    for (const auto& [bit, name] : kNames)
-        if (flags & bit)
-        {
-            text += text.empty() ? "" : " ";
-            text += name;
-            rest &= ~bit;
-        }
-    if (rest != 0)
-        text +=
-            (text.empty() ? "" : " ") + std::string("other bits ") + Hex(static_cast<std::uint32_t>(rest));
-    return text.empty() ? "none" : text;
-}
-
-std::string CategoryName(VstIntPtr category)
-{
-    switch (category)
-    {
-    case kPlugCategUnknown:
-        return "0 (unknown)";
-    case kPlugCategEffect:
-        return "1 (effect)";
-    case kPlugCategSynth:
-        return "2 (synth)";
-    default:
-        return std::to_string(category);
-    }
 }
 
 std::string Number(double value, const char* format)
@@ -377,7 +339,13 @@ std::string PeakDb(const std::vector<double>& samples)
     return peak > 0.0 ? Number(20.0 * std::log10(peak), "%.1f dBFS") : std::string("silent");
 }
 
-std::string ParamList(HostedPlugin& plugin)
+std::string PluginName(HostedEffect& plugin, const std::string& path)
+{
+    std::string name = plugin.Name();
+    return name.empty() ? std::filesystem::path(path).stem().string() : name;
+}
+
+std::string ParamList(HostedEffect& plugin)
 {
     std::string names;
     for (int i = 0; i < plugin.ParamCount() && i < 64; ++i)
@@ -386,15 +354,15 @@ std::string ParamList(HostedPlugin& plugin)
 }
 
 // Applies --load-state, --program, --param and --param-text in that order.
-bool ApplySettings(HostedPlugin& plugin, const Options& o, std::ostream& err, std::string& error)
+bool ApplySettings(HostedEffect& plugin, const Options& o, std::ostream& err, std::string& error)
 {
     if (!o.loadState.empty())
     {
         std::vector<std::uint8_t> chunk;
-        if (!ReadWholeFile(o.loadState, chunk, HostedPlugin::kMaxChunkBytes, error))
+        if (!ReadWholeFile(o.loadState, chunk, HostedEffect::kMaxStateBytes, error))
             return false;
         bool accepted = false;
-        if (!plugin.SetChunk(o.bank, chunk, accepted, error))
+        if (!plugin.SetState(o.bank, chunk, accepted, error))
             return false;
         if (!accepted)
             err << "grovane-host: warning: the plug-in answered 0 to the state in " << o.loadState
@@ -402,10 +370,15 @@ bool ApplySettings(HostedPlugin& plugin, const Options& o, std::ostream& err, st
     }
     if (o.program)
     {
-        if (!plugin.SetProgram(*o.program))
+        HostedPlugin* vst2 = plugin.Vst2();
+        if (vst2 == nullptr)
+            return error = std::string("--program: ") + FormatName(plugin.Format()) +
+                           " plug-ins have no programs",
+                   false;
+        if (!vst2->SetProgram(*o.program))
         {
             error = "program " + std::to_string(*o.program) + " does not exist (the plug-in has " +
-                    std::to_string(plugin.ProgramCount()) + ")";
+                    std::to_string(vst2->ProgramCount()) + ")";
             return false;
         }
     }
@@ -434,30 +407,43 @@ bool ApplySettings(HostedPlugin& plugin, const Options& o, std::ostream& err, st
                     ": normalized values are numbers from 0 to 1 (use --param-text for plain values)";
             return false;
         }
-        plugin.SetParameter(index, static_cast<float>(v));
+        plugin.SetParameter(index, v);
     }
     return true;
 }
 
-std::unique_ptr<HostedPlugin> StartPlugin(const std::string& path, const Options& o, double rate,
+std::unique_ptr<HostedEffect> StartPlugin(const std::string& path, const Options& o, double rate,
                                           bool useDouble, std::ostream& err, std::string& error)
 {
-    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::Load(path, error);
-    if (!plugin || !plugin->Open(error) || !plugin->Prepare(rate, o.block, useDouble, error) ||
+    std::unique_ptr<HostedEffect> plugin = HostedEffect::Load(path, o.channels, error);
+    if (!plugin || !plugin->Prepare(rate, o.block, useDouble, error) ||
         !ApplySettings(*plugin, o, err, error))
         return nullptr;
     return plugin;
 }
 
-bool SaveState(HostedPlugin& plugin, const Options& o, std::ostream& out, std::string& error)
+// The VST2 host behind a plug-in, for the commands that only VST2 libraries take yet.
+HostedPlugin* Vst2Only(HostedEffect& plugin, const Options& o, std::string& error)
+{
+    HostedPlugin* vst2 = plugin.Vst2();
+    if (vst2 == nullptr)
+        error = "the " + o.command + " command takes VST2 libraries only; " + plugin.Name() + " is " +
+                FormatName(plugin.Format());
+    return vst2;
+}
+
+bool SaveState(HostedEffect& plugin, const Options& o, std::ostream& out, std::string& error)
 {
     if (o.saveState.empty())
         return true;
     std::vector<std::uint8_t> chunk;
-    if (!plugin.GetChunk(o.bank, chunk, error) || !WriteWholeFile(o.saveState, chunk, error))
+    if (!plugin.GetState(o.bank, chunk, error) || !WriteWholeFile(o.saveState, chunk, error))
         return false;
-    out << "state: " << chunk.size() << " bytes (" << (o.bank ? "bank" : "program") << " chunk) written to "
-        << o.saveState << "\n";
+    out << "state: " << chunk.size() << " bytes ("
+        << (plugin.Vst2() == nullptr ? "state"
+            : o.bank                 ? "bank"
+                                     : "program")
+        << " chunk) written to " << o.saveState << "\n";
     return true;
 }
 
@@ -466,38 +452,10 @@ bool Info(const Options& o, std::ostream& out, std::ostream& err, std::string& e
     auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), o.useDouble, err, error);
     if (!plugin)
         return false;
-    HostedPlugin& p = *plugin;
-    const AEffect& e = p.Effect();
-    out << "plug-in        " << o.plugins[0] << " (entry point " << p.Library().EntryName() << ")\n";
-    out << "effect name    " << p.EffectName() << "\n";
-    out << "vendor         " << p.VendorString() << "\n";
-    out << "product        " << p.ProductString() << "\n";
-    out << "version        " << e.version << " (vendor version " << p.VendorVersion() << ")\n";
-    out << "unique ID      '" << FourCC(e.uniqueID) << "' (" << Hex(static_cast<std::uint32_t>(e.uniqueID))
-        << ")\n";
-    out << "VST version    " << p.VstVersion() << "\n";
-    out << "category       " << CategoryName(p.Category()) << "\n";
-    out << "flags          " << Hex(static_cast<std::uint32_t>(e.flags)) << " " << FlagNames(e.flags) << "\n";
-    out << "inputs         " << p.InputCount() << "\n";
-    out << "outputs        " << p.OutputCount() << "\n";
-    for (int dir = 0; dir < 2; ++dir)
-    {
-        const bool input = dir == 0;
-        for (int i = 0; i < (input ? p.InputCount() : p.OutputCount()); ++i)
-        {
-            VstPinProperties pin;
-            if (p.PinProperties(input, i, pin))
-                out << "  " << (input ? "input " : "output ") << i << "       '" << pin.label << "' flags "
-                    << pin.flags << "\n";
-        }
-    }
-    out << "initial delay  " << e.initialDelay << " frames\n";
-    out << "tail size      " << p.TailSize() << "\n";
-    out << "can do         ";
-    for (const char* what : {"receiveVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents",
-                             "sendVstMidiEvent", "bypass"})
-        out << what << "=" << p.CanDo(what) << " ";
-    out << "\n";
+    HostedEffect& p = *plugin;
+    out << "plug-in        " << o.plugins[0] << " (" << p.Origin() << ")\n";
+    out << "format         " << FormatName(p.Format()) << "\n";
+    p.Describe(out);
     out << "parameters     " << p.ParamCount() << "\n";
     constexpr int kListed = 1000;
     if (p.ParamCount() > 0)
@@ -508,11 +466,14 @@ bool Info(const Options& o, std::ostream& out, std::ostream& err, std::string& e
             << "\n";
     if (p.ParamCount() > kListed)
         out << "  ... and " << p.ParamCount() - kListed << " more\n";
-    out << "programs       " << p.ProgramCount() << " (current " << p.CurrentProgram() << ")\n";
-    for (int i = 0; i < p.ProgramCount() && i < kListed; ++i)
-        out << "  " << Pad(std::to_string(i), 7) << p.ProgramName(i) << "\n";
-    if (p.ProgramCount() > kListed)
-        out << "  ... and " << p.ProgramCount() - kListed << " more\n";
+    if (HostedPlugin* v = p.Vst2())
+    {
+        out << "programs       " << v->ProgramCount() << " (current " << v->CurrentProgram() << ")\n";
+        for (int i = 0; i < v->ProgramCount() && i < kListed; ++i)
+            out << "  " << Pad(std::to_string(i), 7) << v->ProgramName(i) << "\n";
+        if (v->ProgramCount() > kListed)
+            out << "  ... and " << v->ProgramCount() - kListed << " more\n";
+    }
     return SaveState(p, o, out, error);
 }
 
@@ -548,7 +509,7 @@ bool Render(const Options& o, std::ostream& out, std::ostream& err, std::string&
     if (input.ChannelCount() != 1 && input.ChannelCount() != plugin->InputCount())
         err << "grovane-host: note: the input has " << input.ChannelCount() << " channels, the plug-in "
             << plugin->InputCount() << " inputs; missing inputs get silence, extra channels are left out\n";
-    plugin->SetProcessMode(ProcessMode::Offline);
+    plugin->SetRealtime(false);
     plugin->Resume();
     AudioData output;
     const bool rendered = RenderAudio(*plugin, input, o.useDouble, output, error);
@@ -566,9 +527,12 @@ bool Render(const Options& o, std::ostream& out, std::ostream& err, std::string&
     out << "rendered " << output.Frames() << " frames ("
         << Number(output.Frames() / output.sampleRate, "%.2f") << " s at "
         << Number(output.sampleRate, "%.0f") << " Hz) of "
-        << (o.input.empty() ? std::string("the demo signal") : o.input) << " through " << plugin->EffectName()
-        << " (" << (o.useDouble ? "processDoubleReplacing" : "processReplacing") << ", " << o.block
-        << "-frame blocks) into " << o.output << "\n";
+        << (o.input.empty() ? std::string("the demo signal") : o.input) << " through " << plugin->Name()
+        << " (" << FormatName(plugin->Format()) << " "
+        << (plugin->Vst2() == nullptr ? "render"
+            : o.useDouble             ? "processDoubleReplacing"
+                                      : "processReplacing")
+        << ", " << o.block << "-frame blocks) into " << o.output << "\n";
     for (int c = 0; c < input.ChannelCount(); ++c)
         out << "  in " << c + 1 << " peak " << PeakDb(input.channels[static_cast<std::size_t>(c)]) << "\n";
     for (int c = 0; c < output.ChannelCount(); ++c)
@@ -586,13 +550,11 @@ bool Response(const Options& o, std::ostream& out, std::ostream& err, std::strin
     options.points = o.points;
     options.levelDb = o.level;
     options.useDouble = o.useDouble;
-    plugin->SetProcessMode(ProcessMode::Offline);
+    plugin->SetRealtime(false);
     std::vector<ResponsePoint> response;
     if (!MeasureResponse(*plugin, options, response, error))
         return false;
-    std::string name = plugin->EffectName();
-    if (name.empty())
-        name = std::filesystem::path(o.plugins[0]).stem().string();
+    const std::string name = PluginName(*plugin, o.plugins[0]);
     const std::string title = name + " magnitude response at " + Number(rate, "%.0f") + " Hz";
     const RgbImage plot = DrawResponsePlot(title, response, o.width, o.height);
     if (!plot.WritePng(o.output, error))
@@ -633,10 +595,11 @@ bool Bench(const Options& o, std::ostream& out, std::ostream& err, std::string& 
             BenchResult result;
             if (!BenchPlugin(*plugin, seconds, useDouble, result, error))
                 return false;
-            std::string name = plugin->EffectName();
-            if (name.empty())
-                name = std::filesystem::path(path).stem().string();
-            out << "  " << Pad(name, 20) << Pad(useDouble ? "processDoubleReplacing" : "processReplacing", 24)
+            const std::string pathName = useDouble ? "processDoubleReplacing"
+                                         : plugin->Vst2() != nullptr
+                                             ? "processReplacing"
+                                             : std::string(FormatName(plugin->Format())) + " render";
+            out << "  " << Pad(PluginName(*plugin, path), 20) << Pad(pathName, 24)
                 << Number(result.nsPerFrame, "%8.2f") << " ns/frame (best "
                 << Number(result.bestNsPerFrame, "%.2f") << ", " << plugin->InputCount() << " in / "
                 << plugin->OutputCount() << " out, " << Number(1e9 / rate / result.nsPerFrame, "%.0f")
@@ -647,16 +610,14 @@ bool Bench(const Options& o, std::ostream& out, std::ostream& err, std::string& 
     }
     return true;
 }
-std::string PluginName(HostedPlugin& plugin, const std::string& path)
-{
-    std::string name = plugin.EffectName();
-    return name.empty() ? std::filesystem::path(path).stem().string() : name;
-}
 
 bool Screenshot(const Options& o, std::ostream& out, std::ostream& err, std::string& error)
 {
     auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
     if (!plugin)
+        return false;
+    HostedPlugin* vst2 = Vst2Only(*plugin, o, error);
+    if (vst2 == nullptr)
         return false;
     EditorRunOptions run;
     run.frames = o.frames;
@@ -664,7 +625,7 @@ bool Screenshot(const Options& o, std::ostream& out, std::ostream& err, std::str
     run.input = o.script;
     run.capture = true;
     EditorRunResult result;
-    if (!RunEditor(*plugin, run, result, error))
+    if (!RunEditor(*vst2, run, result, error))
         return false;
     if (!result.image)
         return error = "the editor window was closed before the screenshot", false;
@@ -686,6 +647,9 @@ bool Editor(const Options& o, std::ostream& out, std::ostream& err, std::string&
     auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
     if (!plugin)
         return false;
+    HostedPlugin* vst2 = Vst2Only(*plugin, o, error);
+    if (vst2 == nullptr)
+        return false;
     EditorRunOptions run;
     run.frames = 1;
     run.audio = true;
@@ -697,12 +661,51 @@ bool Editor(const Options& o, std::ostream& out, std::ostream& err, std::string&
                               : std::string(" until its window is closed"))
         << ", the demo signal playing through it" << std::endl;
     EditorRunResult result;
-    if (!RunEditor(*plugin, run, result, error))
+    if (!RunEditor(*vst2, run, result, error))
         return false;
     out << "editor closed" << (result.closedByUser ? " by its window" : "") << " after " << result.blocks
         << " blocks of audio\n";
     out << "editor ticks: " << DescribeTicks(result.tickMs) << "\n";
     return SaveState(*plugin, o, out, error);
+}
+// Two renders side by side: the largest difference of any sample, where it is, and how
+// many samples differ at all (exactly).
+bool Compare(const Options& o, std::ostream& out, std::string& error)
+{
+    AudioData a, b;
+    WavInfo info;
+    if (!ReadWavFile(o.plugins[0], a, info, error) || !ReadWavFile(o.plugins[1], b, info, error))
+        return false;
+    if (a.ChannelCount() != b.ChannelCount() || a.Frames() != b.Frames())
+        return error = "the files differ in shape: " + std::to_string(a.ChannelCount()) + " x " +
+                       std::to_string(a.Frames()) + " and " + std::to_string(b.ChannelCount()) + " x " +
+                       std::to_string(b.Frames()) + " (channels x frames)",
+               false;
+    double largest = 0.0;
+    std::size_t where = 0, differing = 0;
+    int channel = 0;
+    for (int c = 0; c < a.ChannelCount(); ++c)
+        for (std::size_t i = 0; i < a.Frames(); ++i)
+        {
+            const double x = a.channels[static_cast<std::size_t>(c)][i];
+            const double y = b.channels[static_cast<std::size_t>(c)][i];
+            // NaN compares unequal to everything, itself included: count it as a difference.
+            const double d = x == y              ? 0.0
+                             : std::isnan(x - y) ? std::numeric_limits<double>::infinity()
+                                                 : std::fabs(x - y);
+            differing += d > 0.0 ? 1 : 0;
+            if (d > largest)
+                largest = d, where = i, channel = c;
+        }
+    out << "compare " << o.plugins[0] << " with " << o.plugins[1] << ": " << a.ChannelCount() << " channels, "
+        << a.Frames() << " frames: ";
+    if (differing == 0)
+        out << "identical\n";
+    else
+        out << differing << " samples differ, the largest by " << Number(largest, "%.9g") << " ("
+            << Number(20.0 * std::log10(largest), "%.1f") << " dBFS) at frame " << where << " of channel "
+            << channel + 1 << "\n";
+    return true;
 }
 } // namespace
 
@@ -731,6 +734,8 @@ int RunHostTool(const std::vector<std::string>& args, std::ostream& out, std::os
         ok = Screenshot(o, out, err, error);
     else if (o.command == "editor")
         ok = Editor(o, out, err, error);
+    else if (o.command == "compare")
+        ok = Compare(o, out, error);
     else
         ok = Bench(o, out, err, error);
     if (!ok)

@@ -136,22 +136,42 @@ void SetArrangement(VstSpeakerArrangement& arrangement, int channels)
         std::snprintf(arrangement.speakers[i].name, sizeof arrangement.speakers[i].name, "%d", i + 1);
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 } // namespace
+
+int FindIndexOrName(const std::string& indexOrName, const std::vector<std::string>& names)
+{
+    const std::string wanted = Trim(indexOrName);
+    if (wanted.empty())
+        return -1;
+    const int count = static_cast<int>(names.size());
+    if (std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        if (wanted.size() > 6)
+            return -1;
+        const int index = std::stoi(wanted);
+        return index < count ? index : -1;
+    }
+    const std::string lower = Lower(wanted);
+    for (int i = 0; i < count; ++i)
+        if (Lower(Trim(names[static_cast<std::size_t>(i)])) == lower)
+            return i;
+    return -1;
+}
 
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::string& error)
 {
@@ -469,21 +489,10 @@ bool HostedPlugin::SetParameterText(int index, const std::string& text)
 
 int HostedPlugin::FindParameter(const std::string& indexOrName)
 {
-    const std::string wanted = Trim(indexOrName);
-    if (wanted.empty())
-        return -1;
-    if (std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    {
-        if (wanted.size() > 6)
-            return -1;
-        const int index = std::stoi(wanted);
-        return index < params_ ? index : -1;
-    }
-    const std::string lower = Lower(wanted);
+    std::vector<std::string> names;
     for (int i = 0; i < params_; ++i)
-        if (Lower(Trim(ParamName(i))) == lower)
-            return i;
-    return -1;
+        names.push_back(ParamName(i));
+    return FindIndexOrName(indexOrName, names);
 }
 
 VstIntPtr HostedPlugin::CurrentProgram()

@@ -41,6 +41,10 @@ struct HostCall
     float opt = 0.0f;
 };
 
+// The index named by a decimal index or one of names (case-insensitive, trimmed); -1
+// when none. Shared by the hosts of every format.
+int FindIndexOrName(const std::string& indexOrName, const std::vector<std::string>& names);
+
 class HostedPlugin
 {
 public:

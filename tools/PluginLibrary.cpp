@@ -1,33 +1,16 @@
 #include "tools/PluginLibrary.h"
 
-#include <filesystem>
-#include <system_error>
-
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std::string& error)
 {
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::path(path);
-    if (!std::filesystem::exists(file, ec))
-    {
-        error = "no such file: " + path;
+    std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
+    if (!module)
         return nullptr;
-    }
-    if (std::filesystem::is_directory(file, ec))
-    {
-        error = "not a plug-in library but a folder: " + path;
-        return nullptr;
-    }
-    void* module = LoadModule(path, error);
-    if (module == nullptr)
-        return nullptr;
-
     std::unique_ptr<PluginLibrary> library(new PluginLibrary);
-    library->module_ = module;
-    library->path_ = path;
     for (const char* name : {"VSTPluginMain", "main"})
     {
-        if (void* symbol = FindExport(module, name))
+        if (void* symbol = module->Export(name))
         {
+            library->module_ = std::move(module);
             library->entry_ = reinterpret_cast<VstPluginEntryProc>(symbol);
             library->entryName_ = name;
             return library;
@@ -37,8 +20,4 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
     return nullptr;
 }
 
-PluginLibrary::~PluginLibrary()
-{
-    if (module_ != nullptr)
-        UnloadModule(module_);
-}
+PluginLibrary::~PluginLibrary() = default;

@@ -1,11 +1,12 @@
 #pragma once
-// PluginLibrary: one VST2 plug-in library loaded into this process (dlopen on POSIX,
-// LoadLibrary on Windows) and the entry point found in it. The entry point is the
+// PluginLibrary: one VST2 plug-in library loaded into this process (PluginModule) and
+// the entry point found in it. The entry point is the
 // exported VSTPluginMain, or the older main that many plug-ins export alone; on POSIX a
 // symbol is accepted only when it lies inside the library itself, never when the lookup
 // falls through to another loaded object. [any thread; not shared between threads]
 
 #include "formats/vst2/VstInterface.h"
+#include "tools/PluginModule.h"
 
 #include <memory>
 #include <string>
@@ -25,18 +26,12 @@ public:
     VstPluginEntryProc Entry() const { return entry_; }
     // "VSTPluginMain" or "main": the export the entry point was found under.
     const std::string& EntryName() const { return entryName_; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return module_->Path(); }
 
 private:
     PluginLibrary() = default;
 
-    // Platform part: load, look up a symbol exported by this very library, unload.
-    static void* LoadModule(const std::string& path, std::string& error);
-    static void* FindExport(void* module, const char* name);
-    static void UnloadModule(void* module);
-
-    void* module_ = nullptr;
+    std::unique_ptr<PluginModule> module_;
     VstPluginEntryProc entry_ = nullptr;
     std::string entryName_;
-    std::string path_;
 };

@@ -25,18 +25,18 @@ template <typename Sample> struct BlockBuffers
     }
 };
 
-bool ProcessBlock(HostedPlugin& plugin, BlockBuffers<float>& b, int frames)
+bool ProcessBlock(HostedEffect& plugin, BlockBuffers<float>& b, int frames)
 {
     return plugin.Process(b.inPtr.data(), b.outPtr.data(), frames);
 }
 
-bool ProcessBlock(HostedPlugin& plugin, BlockBuffers<double>& b, int frames)
+bool ProcessBlock(HostedEffect& plugin, BlockBuffers<double>& b, int frames)
 {
     return plugin.ProcessDouble(b.inPtr.data(), b.outPtr.data(), frames);
 }
 
 template <typename Sample>
-bool Render(HostedPlugin& plugin, const AudioData& input, AudioData& output, std::string& error)
+bool Render(HostedEffect& plugin, const AudioData& input, AudioData& output, std::string& error)
 {
     const int inputs = plugin.InputCount();
     const int outputs = plugin.OutputCount();
@@ -86,7 +86,7 @@ bool Render(HostedPlugin& plugin, const AudioData& input, AudioData& output, std
 }
 } // namespace
 
-bool RenderAudio(HostedPlugin& plugin, const AudioData& input, bool useDouble, AudioData& output,
+bool RenderAudio(HostedEffect& plugin, const AudioData& input, bool useDouble, AudioData& output,
                  std::string& error)
 {
     if (useDouble && !plugin.CanDouble())

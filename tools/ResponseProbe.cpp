@@ -36,7 +36,7 @@ double GainToDb(double gain)
 }
 } // namespace
 
-bool MeasureResponse(HostedPlugin& plugin, const ResponseOptions& options,
+bool MeasureResponse(HostedEffect& plugin, const ResponseOptions& options,
                      std::vector<ResponsePoint>& response, std::string& error)
 {
     response.clear();

@@ -6,7 +6,7 @@
 // Harmonics and noise the plug-in adds fall outside the probe's bin; the answer is the
 // steady-state gain at the probe's level.
 
-#include "tools/HostedPlugin.h"
+#include "tools/HostedEffect.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct ResponseOptions
     double minHz = 10.0;    // lowest probe
     double maxHz = 20000.0; // highest probe, lowered to 0.45 x the sample rate
     double levelDb = -12.0; // probe amplitude in dB full scale
-    bool useDouble = false; // processDoubleReplacing
+    bool useDouble = false; // the 64-bit process path (VST2 only)
 };
 
 struct ResponsePoint
@@ -28,5 +28,5 @@ struct ResponsePoint
 
 // The plug-in must be prepared and suspended; it is left suspended. points 2 to 10000,
 // 0 < minHz < maxHz, levelDb <= 0.
-bool MeasureResponse(HostedPlugin& plugin, const ResponseOptions& options,
+bool MeasureResponse(HostedEffect& plugin, const ResponseOptions& options,
                      std::vector<ResponsePoint>& response, std::string& error);

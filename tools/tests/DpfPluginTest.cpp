@@ -4,6 +4,7 @@
 // our declarations of the interface against an independent implementation.
 #include "tools/HostedPlugin.h"
 #include "tools/Renderer.h"
+#include "tools/Vst2Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,12 @@ TEST(DpfPlugin, ProcessesAudioThroughProcessReplacing)
         input.channels[0][i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
         input.channels[1][i] = 0.25 * std::cos(0.013 * static_cast<double>(i));
     }
-    eq->Resume();
+    Vst2Effect effect(std::move(eq));
+    effect.Resume();
     AudioData output;
     std::string error;
-    ASSERT_TRUE(RenderAudio(*eq, input, false, output, error)) << error;
-    eq->Suspend();
+    ASSERT_TRUE(RenderAudio(effect, input, false, output, error)) << error;
+    effect.Suspend();
     ASSERT_EQ(output.ChannelCount(), 2);
     ASSERT_EQ(output.Frames(), 3000u);
     double worst = 0.0;

@@ -124,7 +124,7 @@ TEST_F(HostToolExe, ExitsNonZeroWithAMessage)
         const char* message;
     } cases[] = {
         {"info /nonexistent/plugin.so", 1, "no such file: /nonexistent/plugin.so"},
-        {"info /usr/lib/x86_64-linux-gnu/libz.so.1", 1, "exports neither VSTPluginMain nor main"},
+        {"info /usr/lib/x86_64-linux-gnu/libz.so.1", 1, "not a VST2, AAX or RTAS plug-in"},
         {"render " + kEq + " --in " + bad + " --out " + (dir_ / "o.wav").string(), 1, "truncated WAV file"},
         {"render " + kEq, 2, "render needs --out FILE"},
     };

@@ -2,6 +2,7 @@
 // low-pass give outputs and a response known in closed form.
 #include "tools/HostTool.h"
 #include "tools/Bench.h"
+#include "tools/Vst2Effect.h"
 #include "tools/WavFile.h"
 #include "tools/tests/TempPath.h"
 #include "tools/tests/fixtures/FixtureProbe.h"
@@ -245,10 +246,12 @@ TEST_F(HostTool, BenchDrivesThePluginInRealtimeMode)
     auto plugin = HostedPlugin::Load(FIXTURE_GAIN, error);
     ASSERT_TRUE(plugin) << error;
     ASSERT_TRUE(plugin->Open(error) && plugin->Prepare(48000.0, 480, false, error)) << error;
+    HostedPlugin* raw = plugin.get();
+    Vst2Effect effect(std::move(plugin));
     BenchResult result;
-    ASSERT_TRUE(BenchPlugin(*plugin, 1.0, false, result, error)) << error;
+    ASSERT_TRUE(BenchPlugin(effect, 1.0, false, result, error)) << error;
     const FixtureProbe& p =
-        *reinterpret_cast<FixtureProbe*>(plugin->Dispatch(effVendorSpecific, kFixtureProbeIndex));
+        *reinterpret_cast<FixtureProbe*>(raw->Dispatch(effVendorSpecific, kFixtureProbeIndex));
     EXPECT_EQ(p.levelInProcess, kVstProcessLevelRealtime);
     // 10 passes of 48000 / 10 / 480 = 10 blocks, after a warm-up of one pass.
     EXPECT_EQ(result.passes, 10);
@@ -290,7 +293,7 @@ TEST_F(HostTool, FailsClearlyWithTheRightStatus)
          2,
          "--rate does not apply"},
         {{"info", std::string(FIXTURE_GAIN) + ".missing"}, 1, "no such file"},
-        {{"info", FIXTURE_NOENTRY}, 1, "exports neither VSTPluginMain nor main"},
+        {{"info", FIXTURE_NOENTRY}, 1, "not a VST2, AAX or RTAS plug-in"},
         {{"info", FIXTURE_NULL}, 1, "plug-in refused to open"},
         {{"info", FIXTURE_BADMAGIC}, 1, "not 'VstP'"},
         {{"render", FIXTURE_GAIN, "--in", Path("missing.wav"), "--out", out}, 1, "no such file"},

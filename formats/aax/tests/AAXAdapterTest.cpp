@@ -1,7 +1,7 @@
 // PluginAAX and the AAX library in this process: Grovane created through the registered
 // factory, driven through the host-facing interface by the test host's objects.
 
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 #include "effect/Grovane.h"
 #include "formats/aax/AAXDescription.h"
 #include "graphics/Graphics.h"

@@ -1,6 +1,6 @@
 // Grovane-AAX loaded as a host loads it and called through its seven exports only.
 
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // description, the tables, and what happens when the host refuses a call.
 
 #include "formats/aax/AAXDescription.h"
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 #include "formats/aax/AAX_CPluginParameters.h"
 
 #include <gtest/gtest.h>

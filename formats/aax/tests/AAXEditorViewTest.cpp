@@ -4,7 +4,7 @@
 // object counts. Windowless: the windows themselves are exercised in
 // AAXEditorWinTest.cpp.
 
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 #include "effect/Grovane.h"
 #include "formats/aax/AAXDescription.h"
 #include "formats/aax/AAX_CEffectGUI_Plugin.h"

@@ -3,7 +3,7 @@
 // idling and closing in a host window, a drag in that window that changes nothing in the
 // effect until the host echoes it, and the library's object count back at 0.
 
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 #include "HostWindow.h"
 #include "raster/SysBitmap.h"
 

@@ -15,7 +15,7 @@
 //       library answers that it can be unloaded.
 // Exit status: 0 success, 1 failure, 2 usage.
 
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 #include "HostWindow.h"
 #include "tools/WavFile.h"
 

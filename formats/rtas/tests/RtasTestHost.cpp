@@ -9,9 +9,8 @@
 //
 //   rtas-test-host LIBRARY OUTPUT_FOLDER
 #include "TestHostLoader.h"
-#include "formats/rtas/host/HostDlls.h"
-#include "formats/rtas/library/RtasPlugInLibrary.h"
 #include "tools/DemoSignal.h"
+#include "tools/RTASHost.h"
 #include "tools/WavFile.h"
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,35 +67,7 @@ std::string NameList(const char* names)
     return s;
 }
 
-struct Routines
-{
-    RtasDescribeGroupProc describeGroup;
-    RtasDescribeTypeProc describeType;
-    RtasCreateProcessProc create;
-    RtasDeleteProcessProc destroy;
-    RtasControlCountProc controlCount;
-    RtasControlDescribeProc describeControl;
-    RtasSetControlValueProc setControl;
-    RtasGetControlValueProc getControl;
-    RtasRenderProc render;
-    RtasChunkSizeProc chunkSize;
-    RtasGetChunkProc getChunk;
-    RtasSetChunkProc setChunk;
-    RtasCompareChunkProc compareChunk;
-    RtasControlCountProc changeCount;
-    RtasViewRectProc viewRect;
-    RtasSetViewPortProc setViewPort;
-    RtasCreateViewProc createView;
-    RtasDrawViewProc drawView;
-    RtasDeleteViewProc deleteView;
-};
-
-template <class Proc> void Fetch(void* (*descriptor)(int32_t), RtasSelector selector, Proc& out)
-{
-    out = reinterpret_cast<Proc>(descriptor(selector));
-    if (!out)
-        Fail("no routine for selector %d", static_cast<int>(selector));
-}
+using Routines = RtasRoutines;
 
 // A host's control value for a number on a linear control.
 int32_t LinearValue(const RtasControlInfo& info, double number)
@@ -307,42 +279,16 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::create_directories(outFolder, ignored);
 
-    // The host's own libraries are loaded with this program; set what they answer.
-    DAEStandInConfigure(0x0A05, 1, kQuantum);
-    DSIStandInSetSampleRate(kSampleRate);
-
-    void* library = LoadPlugInLibrary(argv[1]);
+    std::string error;
+    std::unique_ptr<RTASLibrary> library = RTASLibrary::Open(argv[1], error);
     if (!library)
-        Fail("cannot load %s", argv[1]);
-    auto open = reinterpret_cast<int32_t (*)(void*)>(FindPlugInExport(library, "WinPlugInOpen"));
-    auto close = reinterpret_cast<void (*)()>(FindPlugInExport(library, "WinPlugInClose"));
-    auto newPlugIn = reinterpret_cast<int32_t (*)()>(FindPlugInExport(library, "NewPlugIn"));
-    auto descriptor =
-        reinterpret_cast<void* (*)(int32_t)>(FindPlugInExport(library, "_PI_GetRoutineDescriptor"));
-    Check(open && close && newPlugIn && descriptor, "the four entry routines are exported");
+        Fail("%s", error.c_str());
     std::printf("loaded %s\n", argv[1]);
-    Check(open(nullptr) == kRtasNoErr, "WinPlugInOpen answers 0");
-
-    Routines r = {};
-    Fetch(descriptor, kRtasDescribeGroup, r.describeGroup);
-    Fetch(descriptor, kRtasDescribeType, r.describeType);
-    Fetch(descriptor, kRtasCreateProcess, r.create);
-    Fetch(descriptor, kRtasDeleteProcess, r.destroy);
-    Fetch(descriptor, kRtasControlCount, r.controlCount);
-    Fetch(descriptor, kRtasControlDescribe, r.describeControl);
-    Fetch(descriptor, kRtasSetControlValue, r.setControl);
-    Fetch(descriptor, kRtasGetControlValue, r.getControl);
-    Fetch(descriptor, kRtasRender, r.render);
-    Fetch(descriptor, kRtasChunkSize, r.chunkSize);
-    Fetch(descriptor, kRtasGetChunk, r.getChunk);
-    Fetch(descriptor, kRtasSetChunk, r.setChunk);
-    Fetch(descriptor, kRtasCompareChunk, r.compareChunk);
-    Fetch(descriptor, kRtasChangeCount, r.changeCount);
-    Fetch(descriptor, kRtasViewRect, r.viewRect);
-    Fetch(descriptor, kRtasSetViewPort, r.setViewPort);
-    Fetch(descriptor, kRtasCreateView, r.createView);
-    Fetch(descriptor, kRtasDrawView, r.drawView);
-    Fetch(descriptor, kRtasDeleteView, r.deleteView);
+    // The host's own libraries came in with the plug-in; set what they answer.
+    library->Configure(kSampleRate, kQuantum);
+    if (!library->Start(error))
+        Fail("%s", error.c_str());
+    const Routines& r = library->Routines();
 
     RtasGroupInfo group = {};
     Check(r.describeGroup(&group) == kRtasNoErr, "group described");
@@ -384,10 +330,10 @@ int main(int argc, char** argv)
     RunType(r, 1, 2, outFolder);
     RunEditorView(r);
 
-    close();
+    library->Close();
     RtasGroupInfo after = {};
     Check(r.describeGroup(&after) == kRtasErrNoGroup, "WinPlugInClose ends the group");
-    UnloadPlugInLibrary(library);
+    library.reset();
     std::printf("rtas-test-host: all checks passed\n");
     return 0;
 }

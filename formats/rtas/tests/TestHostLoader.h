@@ -1,10 +1,5 @@
 #pragma once
-// Loads a plug-in library into the test host and finds its exports (LoadLibrary on
-// Windows, dlopen elsewhere). Answers none when the library or the export is missing.
-// Also the host's window for the plug-in's view, where the platform has windows.
-void* LoadPlugInLibrary(const char* path);
-void* FindPlugInExport(void* library, const char* name);
-void UnloadPlugInLibrary(void* library);
+// The test host's window for the plug-in's view, where the platform has windows.
 
 // A visible top-level window whose client area is width x height, or none on a platform
 // without windows. Its handle is the port the host gives the plug-in's view.

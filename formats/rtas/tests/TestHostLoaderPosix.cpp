@@ -2,22 +2,6 @@
 
 #include <dlfcn.h>
 
-void* LoadPlugInLibrary(const char* path)
-{
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-}
-
-void* FindPlugInExport(void* library, const char* name)
-{
-    return library ? dlsym(library, name) : nullptr;
-}
-
-void UnloadPlugInLibrary(void* library)
-{
-    if (library)
-        dlclose(library);
-}
-
 void* CreateHostViewWindow(int, int)
 {
     return nullptr;

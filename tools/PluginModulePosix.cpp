@@ -1,9 +1,9 @@
-#include "tools/PluginLibrary.h"
+#include "tools/PluginModule.h"
 
 #include <dlfcn.h>
 #include <link.h>
 
-void* PluginLibrary::LoadModule(const std::string& path, std::string& error)
+void* PluginModule::Load(const std::string& path, std::string& error)
 {
     // dlopen treats a name without a slash as a search-path name; a plug-in path given
     // on the command line always means that file.
@@ -18,14 +18,14 @@ void* PluginLibrary::LoadModule(const std::string& path, std::string& error)
     return module;
 }
 
-void* PluginLibrary::FindExport(void* module, const char* name)
+void* PluginModule::Find(void* module, const char* name)
 {
     dlerror();
     void* symbol = dlsym(module, name);
     if (symbol == nullptr)
         return nullptr;
     // dlsym also searches the library's dependencies; only a definition in the library
-    // itself is its entry point.
+    // itself is its export.
     link_map* own = nullptr;
     if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr)
         return nullptr;
@@ -36,7 +36,18 @@ void* PluginLibrary::FindExport(void* module, const char* name)
     return symbol;
 }
 
-void PluginLibrary::UnloadModule(void* module)
+void PluginModule::Unload(void* module)
 {
     dlclose(module);
+}
+
+void* PluginModule::LoadedExport(const char* moduleName, const char* name)
+{
+    void* module = dlopen(moduleName, RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return nullptr;
+    void* symbol = Find(module, name);
+    // The library stays loaded: RTLD_NOLOAD only took a second reference to it.
+    dlclose(module);
+    return symbol;
 }

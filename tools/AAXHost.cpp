@@ -1,6 +1,6 @@
-#include "AAXTestHost.h"
+#include "tools/AAXHost.h"
 
-#include "ModuleLoader.h"
+#include "tools/PluginModule.h"
 
 #include <cstdio>
 #include <cstring>
@@ -563,15 +563,12 @@ std::vector<unsigned char> HostInstance::GetChunk()
 
 // ---- Library ----
 
-AAXLibrary::~AAXLibrary()
-{
-    UnloadModule(module_);
-}
+AAXLibrary::~AAXLibrary() = default;
 
 std::unique_ptr<AAXLibrary> AAXLibrary::Open(const std::string& path, std::string& error)
 {
     std::unique_ptr<AAXLibrary> library(new AAXLibrary());
-    library->module_ = LoadModule(path, error);
+    library->module_ = PluginModule::Open(path, error);
     if (!library->module_)
         return nullptr;
     struct Export
@@ -586,7 +583,7 @@ std::unique_ptr<AAXLibrary> AAXLibrary::Open(const std::string& path, std::strin
     };
     for (Export& e : exports)
     {
-        e.found = FindModuleExport(library->module_, e.name);
+        e.found = library->module_->Export(e.name);
         if (!e.found)
         {
             error = path + " does not export " + e.name;

@@ -1,6 +1,8 @@
-#include "tools/PluginLibrary.h"
+#include "tools/PluginModule.h"
 
 #include <windows.h>
+
+#include <vector>
 
 namespace
 {
@@ -17,13 +19,25 @@ std::string SystemMessage(DWORD code)
         message.pop_back();
     return message + " (error " + std::to_string(code) + ")";
 }
+
+// The full path of a file, so that the loader may search the library's own folder for the
+// libraries it imports (LOAD_WITH_ALTERED_SEARCH_PATH wants an absolute path).
+std::string FullPath(const std::string& path)
+{
+    const DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return path;
+    std::vector<char> full(n + 1);
+    const DWORD written = GetFullPathNameA(path.c_str(), n + 1, full.data(), nullptr);
+    return written > 0 && written <= n ? std::string(full.data(), written) : path;
+}
 } // namespace
 
-void* PluginLibrary::LoadModule(const std::string& path, std::string& error)
+void* PluginModule::Load(const std::string& path, std::string& error)
 {
     // No error dialogs from the loader: a command-line host reports failures as text.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryExA(FullPath(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const DWORD code = GetLastError();
     SetErrorMode(previous);
     if (module == nullptr)
@@ -31,13 +45,20 @@ void* PluginLibrary::LoadModule(const std::string& path, std::string& error)
     return reinterpret_cast<void*>(module);
 }
 
-void* PluginLibrary::FindExport(void* module, const char* name)
+void* PluginModule::Find(void* module, const char* name)
 {
     // GetProcAddress looks at this module's export table only.
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-void PluginLibrary::UnloadModule(void* module)
+void PluginModule::Unload(void* module)
 {
     FreeLibrary(static_cast<HMODULE>(module));
+}
+
+void* PluginModule::LoadedExport(const char* moduleName, const char* name)
+{
+    // GetModuleHandle takes no reference and loads nothing.
+    HMODULE module = GetModuleHandleA(moduleName);
+    return module != nullptr ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A test AAX host: the host side of formats/aax/host/AAXHostInterface.h. Its collection
+// The AAX host side of this project's programs (the host tool, the test host, the tests):
+// the host side of formats/aax/host/AAXHostInterface.h. Its collection
 // and descriptors record the description a library gives; its instances create the effect
 // through the registered factory, answer as controller, automation delegate and transport,
 // and fill render contexts by the fields a component declared. AAXLibrary loads a library
@@ -8,6 +9,7 @@
 // Single-threaded: a test drives everything from one thread.
 
 #include "formats/aax/host/AAXHostInterface.h"
+#include "tools/PluginModule.h"
 
 #include <memory>
 #include <ostream>
@@ -333,6 +335,6 @@ public:
 
 private:
     AAXLibrary() : hostUnknown_(nullptr) {}
-    void* module_ = nullptr;
+    std::unique_ptr<PluginModule> module_;
     HostUnknown hostUnknown_;
 };

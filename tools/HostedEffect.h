@@ -1,0 +1,111 @@
+#pragma once
+// HostedEffect: one plug-in instance of any of the three formats this project hosts (VST2,
+// AAX, RTAS), driven the way a host of its format drives it, behind one interface, so that
+// rendering, response plots and benches work the same on every library. The format is
+// told by the library's exports. Everything the plug-in answers is untrusted: counts and
+// sizes are bounded, texts read within bounded buffers.
+//
+// Life: Load, Prepare (sample rate, block size; the instance exists from here on in AAX
+// and RTAS, whose hosts give the rate at creation), parameters and state, Resume, Process
+// blocks, Suspend. One thread drives an instance (the caller's, which is also its audio
+// thread).
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class HostedPlugin;
+
+enum class PluginFormat
+{
+    Vst2,
+    Aax,
+    Rtas,
+};
+
+// "VST2", "AAX", "RTAS".
+const char* FormatName(PluginFormat format);
+
+class HostedEffect
+{
+public:
+    static constexpr int kMaxBlockSize = 1 << 20;
+    static constexpr std::size_t kMaxStateBytes = std::size_t{256} << 20;
+
+    // Loads the library at path as the format its exports name: VSTPluginMain or main
+    // (VST2), the seven ACF entry points (AAX), the four RTAS entry routines (RTAS).
+    // channels (1 or 2) chooses the AAX component or RTAS effect type of that channel
+    // layout; a VST2 plug-in has its own counts. None with the reason in error: a missing
+    // or unloadable file, a library exporting none of the three sets (the message names the
+    // entry points it does have), or a plug-in that refuses to open.
+    static std::unique_ptr<HostedEffect> Load(const std::string& path, int channels, std::string& error);
+
+    virtual ~HostedEffect() = default;
+    HostedEffect(const HostedEffect&) = delete;
+    HostedEffect& operator=(const HostedEffect&) = delete;
+
+    virtual PluginFormat Format() const = 0;
+    // The name the plug-in gives itself (may be empty).
+    virtual std::string Name() = 0;
+    // How the library was entered, for a listing ("entry point VSTPluginMain").
+    virtual std::string Origin() = 0;
+    // The format's own facts for a listing, one "key  value" line each.
+    virtual void Describe(std::ostream& out) = 0;
+
+    // Sample rate (Hz, finite, 1 to 1e6) and largest block (frames, 1 to kMaxBlockSize);
+    // 64-bit processing where the format has it. Only while suspended.
+    virtual bool Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error) = 0;
+    virtual void Resume() = 0;
+    virtual void Suspend() = 0;
+    virtual bool Resumed() const = 0;
+    // The transport back to sample 0.
+    virtual void Rewind() = 0;
+    // Process calls are made for live playback (true) or offline rendering.
+    virtual void SetRealtime(bool realtime) = 0;
+    virtual double SampleRate() const = 0;
+    virtual int BlockSize() const = 0;
+    virtual int InputCount() const = 0;
+    virtual int OutputCount() const = 0;
+    virtual bool CanDouble() const = 0;
+
+    // One block: InputCount() and OutputCount() buffers of at least frames samples.
+    // Refused (false) when not resumed or frames is outside 1..BlockSize().
+    virtual bool Process(float** inputs, float** outputs, int frames) = 0;
+    virtual bool ProcessDouble(double** inputs, double** outputs, int frames) = 0;
+
+    // Parameters in the format's order. Normalized values are the format's own (0 to 1).
+    virtual int ParamCount() = 0;
+    virtual std::string ParamName(int index) = 0;
+    // The value as the plug-in shows it, and its unit (empty where the format keeps the
+    // unit in the text).
+    virtual std::string ParamDisplay(int index) = 0;
+    virtual std::string ParamLabel(int index) = 0;
+    virtual double GetParameter(int index) = 0;
+    // Refused for an index outside the list or a value that is not a number in 0..1.
+    virtual bool SetParameter(int index, double normalized) = 0;
+    // Sets a parameter from a plain text as the plug-in shows its values ("80" for 80 Hz):
+    // the plug-in's own parser where the format has one, else the value whose display
+    // reads so. False when the plug-in refuses it or no value shows it.
+    virtual bool SetParameterText(int index, const std::string& text) = 0;
+    // Index from a decimal index or a parameter name (case-insensitive, trimmed); -1 when
+    // none.
+    int FindParameter(const std::string& indexOrName);
+
+    // The plug-in's state as the format hands it to a host (VST2: the bank chunk, or the
+    // program chunk when bank is false; AAX and RTAS: their one chunk's data).
+    virtual bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) = 0;
+    // accepted: the plug-in's verdict.
+    virtual bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
+                          std::string& error) = 0;
+
+    // The VST2 host behind a VST2 instance (programs, editor, raw calls), else none.
+    virtual HostedPlugin* Vst2() { return nullptr; }
+
+protected:
+    HostedEffect() = default;
+    // SetParameterText for formats without a parser: the value whose display reads text
+    // (a number, as the display's first number), found by bisection over the display.
+    bool SetParameterTextByDisplay(int index, const std::string& text);
+};

@@ -1,0 +1,287 @@
+#include "tools/RTASEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// "a\nb" as its first (longest) name.
+std::string FirstName(const char* names, std::size_t size)
+{
+    const std::string all(names, strnlen(names, size));
+    return all.substr(0, all.find('\n'));
+}
+
+std::string NameList(const char* names, std::size_t size)
+{
+    std::string all(names, strnlen(names, size));
+    for (std::size_t at = all.find('\n'); at != std::string::npos; at = all.find('\n', at))
+        all.replace(at, 1, " | ");
+    return all;
+}
+
+std::string FourChars(int32_t id)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const char c = static_cast<char>((static_cast<std::uint32_t>(id) >> shift) & 0xFF);
+        s += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return s;
+}
+
+// A control's position as 0..1, and back.
+double Normalized(const RtasControlInfo& c)
+{
+    if (c.kind == kRtasControlLinear)
+        return std::clamp(static_cast<double>(c.value) / kRtasLinearMaxValue, 0.0, 1.0);
+    if (c.maxValue <= c.minValue)
+        return 0.0;
+    return std::clamp(
+        static_cast<double>(c.value - c.minValue) / (static_cast<double>(c.maxValue) - c.minValue), 0.0, 1.0);
+}
+
+int32_t Position(const RtasControlInfo& c, double normalized)
+{
+    if (c.kind == kRtasControlLinear)
+        return static_cast<int32_t>(std::llround(normalized * kRtasLinearMaxValue));
+    return static_cast<int32_t>(
+        std::llround(c.minValue + normalized * (static_cast<double>(c.maxValue) - c.minValue)));
+}
+} // namespace
+
+std::vector<const char*> RTASEffect::EntryNames()
+{
+    return {std::begin(RTASLibrary::kEntryNames), std::end(RTASLibrary::kEntryNames)};
+}
+
+std::unique_ptr<RTASEffect> RTASEffect::Load(const std::string& path, int channels, std::string& error)
+{
+    std::unique_ptr<RTASEffect> effect(new RTASEffect);
+    effect->channels_ = channels;
+    effect->library_ = RTASLibrary::Open(path, error);
+    if (!effect->library_)
+        return nullptr;
+    return effect;
+}
+
+RTASEffect::~RTASEffect()
+{
+    DeleteProcess();
+}
+
+std::string RTASEffect::Name()
+{
+    RtasGroupInfo group = {};
+    if (!library_->Started() || library_->Routines().describeGroup(&group) != kRtasNoErr)
+        return {};
+    return FirstName(group.productNames, sizeof group.productNames);
+}
+
+void RTASEffect::Describe(std::ostream& out)
+{
+    const RtasRoutines& r = library_->Routines();
+    RtasGroupInfo group = {};
+    if (!library_->Started() || r.describeGroup(&group) != kRtasNoErr)
+    {
+        out << "group          none\n";
+        return;
+    }
+    out << "maker          " << NameList(group.makerNames, sizeof group.makerNames) << " '"
+        << FourChars(group.makerId) << "'\n";
+    out << "product        " << NameList(group.productNames, sizeof group.productNames) << " (version "
+        << group.version << ")\n";
+    out << "view class     "
+        << std::string(group.viewClassName, strnlen(group.viewClassName, sizeof group.viewClassName)) << "\n";
+    const int types = std::clamp<int32_t>(group.typeCount, 0, 64);
+    for (int t = 0; t < types; ++t)
+    {
+        RtasTypeInfo type = {};
+        if (r.describeType(t, &type) != kRtasNoErr)
+            continue;
+        out << "type " << t << (t == typeIndex_ ? " (used)  " : "         ") << "'" << FourChars(type.typeId)
+            << "' " << NameList(type.names, sizeof type.names) << ", stems " << type.inputStem << "/"
+            << type.outputStem << (type.realTime ? ", real-time" : ", offline") << "\n";
+    }
+    out << "inputs         " << channels_ << "\n";
+    out << "outputs        " << channels_ << "\n";
+    if (process_ != nullptr)
+        out << "latency        " << r.latency(process_) << " frames\n";
+}
+
+bool RTASEffect::Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error)
+{
+    if (resumed_)
+        return error = "prepare only while suspended", false;
+    if (!(sampleRate >= 1.0 && sampleRate <= 1e6) || sampleRate != std::floor(sampleRate))
+        return error = "RTAS runs at whole sample rates from 1 to 1000000 Hz", false;
+    if (blockSize < 1 || blockSize > kMaxBlockSize)
+        return error = "block size must be 1 to " + std::to_string(kMaxBlockSize), false;
+    if (doublePrecision)
+        return error = "RTAS has no 64-bit processing", false;
+    std::vector<std::uint8_t> state;
+    if (process_ != nullptr && !GetState(false, state, error))
+        return false;
+    DeleteProcess();
+    library_->Configure(static_cast<int32_t>(sampleRate), blockSize);
+    if (!library_->Started() && !library_->Start(error))
+        return false;
+    sampleRate_ = sampleRate;
+    blockSize_ = blockSize;
+    if (!CreateProcess(error))
+        return false;
+    bool accepted = true;
+    if (!state.empty() && (!SetState(false, state, accepted, error) || !accepted))
+        return error = "the new RTAS process refused the previous one's state", false;
+    return true;
+}
+
+bool RTASEffect::CreateProcess(std::string& error)
+{
+    const RtasRoutines& r = library_->Routines();
+    RtasGroupInfo group = {};
+    if (r.describeGroup(&group) != kRtasNoErr)
+        return error = "the RTAS library has no plug-in group", false;
+    const int32_t stem = channels_ == 1 ? kRtasStemMono : kRtasStemStereo;
+    typeIndex_ = -1;
+    for (int t = 0; t < std::clamp<int32_t>(group.typeCount, 0, 64) && typeIndex_ < 0; ++t)
+    {
+        RtasTypeInfo type = {};
+        if (r.describeType(t, &type) == kRtasNoErr && type.realTime && type.inputStem == stem &&
+            type.outputStem == stem)
+            typeIndex_ = t;
+    }
+    if (typeIndex_ < 0)
+        return error = std::string("the RTAS library has no real-time ") +
+                       (channels_ == 1 ? "mono" : "stereo") + " effect type",
+               false;
+    process_ = r.create(typeIndex_);
+    if (process_ == nullptr)
+        return error = "the RTAS library made no process", false;
+    controls_.clear();
+    const int32_t count = std::clamp<int32_t>(r.controlCount(process_), 0, 100000);
+    for (int32_t i = 1; i <= count; ++i)
+    {
+        RtasControlInfo info = {};
+        if (r.describeControl(process_, i, &info) == kRtasNoErr && !info.isMasterBypass)
+            controls_.push_back(i);
+    }
+    chunkId_ = 0;
+    r.chunkId(process_, 1, &chunkId_);
+    return true;
+}
+
+void RTASEffect::DeleteProcess()
+{
+    if (process_ != nullptr)
+        library_->Routines().destroy(process_);
+    process_ = nullptr;
+    controls_.clear();
+    resumed_ = false;
+}
+
+bool RTASEffect::Process(float** inputs, float** outputs, int frames)
+{
+    if (!resumed_ || frames < 1 || frames > blockSize_)
+        return false;
+    library_->Routines().render(process_, inputs, outputs, frames);
+    return true;
+}
+
+bool RTASEffect::Control(int index, RtasControlInfo& info)
+{
+    if (process_ == nullptr || index < 0 || index >= ParamCount())
+        return false;
+    info = {};
+    return library_->Routines().describeControl(process_, controls_[static_cast<std::size_t>(index)],
+                                                &info) == kRtasNoErr;
+}
+
+std::string RTASEffect::ParamName(int index)
+{
+    RtasControlInfo info;
+    return Control(index, info) ? FirstName(info.names, sizeof info.names) : std::string();
+}
+
+std::string RTASEffect::ParamDisplay(int index)
+{
+    RtasControlInfo info;
+    if (!Control(index, info))
+        return {};
+    char text[64];
+    switch (info.kind)
+    {
+    case kRtasControlOnOff:
+        return info.value != 0 ? "on" : "off";
+    case kRtasControlLinear:
+    {
+        // A position is one of 2^31 - 1 steps: a number within a step of zero is zero.
+        const double span = info.maxNumber - info.minNumber;
+        double number = info.minNumber + Normalized(info) * span;
+        if (std::fabs(number) < std::fabs(span) / kRtasLinearMaxValue)
+            number = 0.0;
+        std::snprintf(text, sizeof text, "%.6g", number);
+        return text;
+    }
+    default:
+        return std::to_string(info.value);
+    }
+}
+
+double RTASEffect::GetParameter(int index)
+{
+    RtasControlInfo info;
+    return Control(index, info) ? Normalized(info) : 0.0;
+}
+
+bool RTASEffect::SetParameter(int index, double normalized)
+{
+    RtasControlInfo info;
+    if (!(normalized >= 0.0 && normalized <= 1.0) || !Control(index, info))
+        return false;
+    return library_->Routines().setControl(process_, controls_[static_cast<std::size_t>(index)],
+                                           Position(info, normalized)) == kRtasNoErr;
+}
+
+bool RTASEffect::GetState(bool, std::vector<std::uint8_t>& state, std::string& error)
+{
+    const RtasRoutines& r = library_->Routines();
+    int32_t size = 0;
+    if (process_ == nullptr)
+        return error = "the RTAS process is made by Prepare", false;
+    if (r.chunkSize(process_, chunkId_, &size) != kRtasNoErr || size < kRtasChunkHeaderSize ||
+        size > kRtasChunkHeaderSize + kRtasMaxChunkData)
+        return error = "the RTAS process gave no usable chunk size", false;
+    // 8-byte aligned storage for the record, as a host allocates it.
+    std::vector<std::uint64_t> storage((static_cast<std::size_t>(size) + 7) / 8, 0);
+    auto* record = reinterpret_cast<RtasChunkRecord*>(storage.data());
+    record->size = size;
+    record->chunkId = chunkId_;
+    if (r.getChunk(process_, chunkId_, record) != kRtasNoErr || record->size < kRtasChunkHeaderSize ||
+        record->size > size)
+        return error = "the RTAS process gave no chunk", false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(storage.data());
+    state.assign(bytes + kRtasChunkHeaderSize, bytes + record->size);
+    return true;
+}
+
+bool RTASEffect::SetState(bool, const std::vector<std::uint8_t>& state, bool& accepted, std::string& error)
+{
+    if (process_ == nullptr)
+        return error = "the RTAS process is made by Prepare", false;
+    if (state.size() > static_cast<std::size_t>(kRtasMaxChunkData))
+        return error = "the state is larger than an RTAS chunk may be", false;
+    const std::size_t size = kRtasChunkHeaderSize + state.size();
+    std::vector<std::uint64_t> storage((size + 7) / 8, 0);
+    auto* record = reinterpret_cast<RtasChunkRecord*>(storage.data());
+    record->size = static_cast<int32_t>(size);
+    record->chunkId = chunkId_;
+    if (!state.empty())
+        std::memcpy(reinterpret_cast<std::uint8_t*>(storage.data()) + kRtasChunkHeaderSize, state.data(),
+                    state.size());
+    accepted = library_->Routines().setChunk(process_, chunkId_, record) == kRtasNoErr;
+    return true;
+}

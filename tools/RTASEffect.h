@@ -1,0 +1,74 @@
+#pragma once
+// An RTAS instance behind the format-neutral interface: the library opened through its
+// entry routines (tools/RTASHost), the effect type of the wanted channel layout, and a
+// process of that type made when the sample rate and the largest block are known
+// (Prepare), as the RTAS host's engine sets them before it creates processes. Every
+// control but the master bypass is a parameter, in control order; values are the
+// controls' own positions scaled to 0..1, and their texts the controls' numbers. There is
+// no 64-bit path. A second Prepare makes a new process and carries the state chunk over.
+
+#include "tools/HostedEffect.h"
+#include "tools/RTASHost.h"
+
+class RTASEffect final : public HostedEffect
+{
+public:
+    static std::vector<const char*> EntryNames();
+    // Loads the library and checks its entry routines and host libraries; none with the
+    // reason in error. channels (1 or 2) chooses the effect type at Prepare.
+    static std::unique_ptr<RTASEffect> Load(const std::string& path, int channels, std::string& error);
+    // The process first, then the group (WinPlugInClose) and the library.
+    ~RTASEffect() override;
+
+    PluginFormat Format() const override { return PluginFormat::Rtas; }
+    std::string Name() override;
+    std::string Origin() override { return "RTAS entry routines"; }
+    void Describe(std::ostream& out) override;
+
+    bool Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error) override;
+    void Resume() override { resumed_ = process_ != nullptr; }
+    void Suspend() override { resumed_ = false; }
+    bool Resumed() const override { return resumed_; }
+    void Rewind() override {}
+    void SetRealtime(bool) override {}
+    double SampleRate() const override { return sampleRate_; }
+    int BlockSize() const override { return blockSize_; }
+    int InputCount() const override { return channels_; }
+    int OutputCount() const override { return channels_; }
+    bool CanDouble() const override { return false; }
+    bool Process(float** inputs, float** outputs, int frames) override;
+    bool ProcessDouble(double**, double**, int) override { return false; }
+
+    int ParamCount() override { return static_cast<int>(controls_.size()); }
+    std::string ParamName(int index) override;
+    std::string ParamDisplay(int index) override;
+    std::string ParamLabel(int) override { return {}; }
+    double GetParameter(int index) override;
+    bool SetParameter(int index, double normalized) override;
+    bool SetParameterText(int index, const std::string& text) override
+    {
+        return SetParameterTextByDisplay(index, text);
+    }
+
+    bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
+    bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
+                  std::string& error) override;
+
+private:
+    RTASEffect() = default;
+    // Makes the process and reads its controls.
+    bool CreateProcess(std::string& error);
+    void DeleteProcess();
+    // The control behind parameter index, freshly described; false outside the list.
+    bool Control(int index, RtasControlInfo& info);
+
+    std::unique_ptr<RTASLibrary> library_;
+    int channels_ = 2;
+    int typeIndex_ = -1;
+    RtasProcessRef process_ = nullptr;
+    std::vector<int32_t> controls_; // control indices (from 1) of the parameters
+    int32_t chunkId_ = 0;
+    double sampleRate_ = 0.0;
+    int blockSize_ = 0;
+    bool resumed_ = false;
+};

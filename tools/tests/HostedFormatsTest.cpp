@@ -1,0 +1,233 @@
+// The host tool on the three formats' libraries: each told by its exports, listed,
+// rendering the same audio, taking settings and state, and the commands that are VST2's
+// alone refusing the others clearly.
+#include "tools/HostTool.h"
+#include "tools/HostedEffect.h"
+#include "tools/WavFile.h"
+#include "tools/tests/TempPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ToolRun
+{
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun Tool(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    ToolRun run;
+    run.status = RunHostTool(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// The libraries of this build: VST2 where this build makes it (not the 32-bit Windows one).
+std::vector<std::string> Libraries()
+{
+    std::vector<std::string> paths = {GROVANE_AAX, GROVANE_RTAS};
+#ifdef GROVANE_VST2
+    paths.insert(paths.begin(), GROVANE_VST2);
+#endif
+    return paths;
+}
+
+class HostedFormats : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ = UniqueTempPath("formats_" +
+                              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+} // namespace
+
+TEST_F(HostedFormats, TellsEachFormatByItsExports)
+{
+    const struct
+    {
+        const char* path;
+        const char* format;
+        const char* origin;
+    } cases[] = {
+        {GROVANE_AAX, "AAX", "AAX entry points"},
+        {GROVANE_RTAS, "RTAS", "RTAS entry routines"},
+#ifdef GROVANE_VST2
+        {GROVANE_VST2, "VST2", "entry point VSTPluginMain"},
+#endif
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        auto effect = HostedEffect::Load(c.path, 2, error);
+        ASSERT_TRUE(effect) << c.path << ": " << error;
+        EXPECT_STREQ(FormatName(effect->Format()), c.format);
+        EXPECT_EQ(effect->Origin(), c.origin);
+        ASSERT_TRUE(effect->Prepare(44100.0, 256, false, error)) << error;
+        EXPECT_EQ(effect->Name(), "Grovane") << c.format;
+        EXPECT_EQ(effect->InputCount(), 2);
+        EXPECT_EQ(effect->OutputCount(), 2);
+        // The four parameters in every format's list (AAX puts its master bypass first).
+        std::vector<std::string> names;
+        for (int i = 0; i < effect->ParamCount(); ++i)
+            names.push_back(effect->ParamName(i));
+        for (const char* name : {"Gain", "Frequency", "Amplitude", "Mix"})
+            EXPECT_GE(effect->FindParameter(name), 0) << c.format << " lacks " << name;
+    }
+    std::string error;
+    auto mono = HostedEffect::Load(GROVANE_RTAS, 1, error);
+    ASSERT_TRUE(mono && mono->Prepare(48000.0, 64, false, error)) << error;
+    EXPECT_EQ(mono->InputCount(), 1);
+}
+
+TEST_F(HostedFormats, NamesTheEntryPointsALibraryHas)
+{
+    const ToolRun run = Tool({"info", FIXTURE_PARTIAL});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("not a VST2, AAX or RTAS plug-in"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("exports only NewPlugIn, WinPlugInOpen"), std::string::npos) << run.err;
+}
+
+TEST_F(HostedFormats, RenderTheSameAudioSampleForSample)
+{
+    // The demo signal at the defaults, and with Mix at 50 set from its text. An RTAS
+    // control is a position of 2^31 - 1 steps: the step nearest 50 is 50.0000000233, which
+    // moves a few outputs by one 32-bit step (2^-25 near 0.5); the others reach 50 exactly.
+    for (const bool half : {false, true})
+    {
+        std::vector<std::string> outputs;
+        for (const std::string& library : Libraries())
+        {
+            outputs.push_back(Path(std::filesystem::path(library).stem().string() + ".wav"));
+            std::vector<std::string> args = {"render", library, "--out", outputs.back(), "--seconds", "1.5",
+                                             "--rate", "44100", "--block", "300"};
+            if (half)
+                args.insert(args.end(), {"--param-text", "Mix=50"});
+            const ToolRun run = Tool(args);
+            ASSERT_EQ(run.status, 0) << library << "\n" << run.err;
+            EXPECT_NE(run.out.find("rendered 66150 frames"), std::string::npos) << run.out;
+        }
+        for (std::size_t i = 1; i < outputs.size(); ++i)
+        {
+            const ToolRun run = Tool({"compare", outputs[0], outputs[i]});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const bool rtas = outputs[i].find("RTAS") != std::string::npos;
+            if (!half || !rtas)
+            {
+                EXPECT_NE(run.out.find(": identical"), std::string::npos) << run.out;
+                continue;
+            }
+            const auto at = run.out.find("the largest by ");
+            ASSERT_NE(at, std::string::npos) << run.out;
+            EXPECT_LE(std::stod(run.out.substr(at + 15)), 3e-8) << run.out;
+        }
+    }
+}
+
+TEST_F(HostedFormats, TextSettingsLandOnTheValueTheDisplayShows)
+{
+    const struct
+    {
+        const char* library;
+        const char* expected; // the Frequency row's display after Frequency=120
+    } cases[] = {
+        {GROVANE_AAX, "120.00Hz"},
+        {GROVANE_RTAS, "120 "},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = Tool({"info", c.library, "--param-text", "Frequency=120"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto row = run.out.find("Frequency");
+        ASSERT_NE(row, std::string::npos) << run.out;
+        const std::string line = run.out.substr(row, run.out.find('\n', row) - row);
+        EXPECT_NE((line + " ").find(c.expected), std::string::npos) << c.library << ": " << line;
+    }
+    const ToolRun outside = Tool({"info", GROVANE_RTAS, "--param-text", "Frequency=5000"});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.err.find("refused the text '5000'"), std::string::npos) << outside.err;
+}
+
+TEST_F(HostedFormats, StateMovesBetweenFormats)
+{
+    // The four values are one layout in every format: AAX's chunk loads into RTAS.
+    ToolRun run =
+        Tool({"info", GROVANE_AAX, "--param-text", "Amplitude=4", "--save-state", Path("aax.state")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(Path("aax.state")), 32u);
+    run = Tool({"info", GROVANE_RTAS, "--load-state", Path("aax.state")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Amplitude               "), std::string::npos);
+    const auto row = run.out.find("Amplitude");
+    EXPECT_NE(run.out.substr(row, run.out.find('\n', row) - row).find(" 4 "), std::string::npos) << run.out;
+
+    // A damaged chunk: the plug-in refuses it, the tool warns and goes on with the defaults.
+    std::filesystem::resize_file(Path("aax.state"), 5);
+    run = Tool({"info", GROVANE_RTAS, "--load-state", Path("aax.state")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("warning: the plug-in answered 0"), std::string::npos) << run.err;
+}
+
+TEST_F(HostedFormats, CommandsOfVst2AloneRefuseTheOthersClearly)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"screenshot", GROVANE_AAX, "--out", Path("x.png")},
+         "the screenshot command takes VST2 libraries only"},
+        {{"editor", GROVANE_RTAS}, "the editor command takes VST2 libraries only"},
+        {{"info", GROVANE_AAX, "--program", "0"}, "--program: AAX plug-ins have no programs"},
+        {{"render", GROVANE_RTAS, "--out", Path("x.wav"), "--double"}, "RTAS has no 64-bit processing"},
+        {{"info", GROVANE_RTAS, "--rate", "44100.5"}, "RTAS runs at whole sample rates"},
+    };
+    for (const auto& c : cases)
+    {
+        const ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << "\n" << run.err;
+    }
+}
+
+TEST_F(HostedFormats, BenchAndResponseTakeEveryFormat)
+{
+    std::vector<std::string> bench = {"bench", "--seconds", "0.2", "--rate", "44100"};
+    for (const std::string& library : Libraries())
+        bench.push_back(library);
+    ToolRun run = Tool(bench);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("AAX render"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("RTAS render"), std::string::npos) << run.out;
+
+    // The 80 Hz high-pass: 10 Hz (three octaves below, 12 dB per octave) is cut by about
+    // 36 dB; 20 kHz passes unchanged.
+    run = Tool(
+        {"response", GROVANE_RTAS, "--out", Path("r.png"), "--table", "--points", "2", "--rate", "44100"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream table(run.out);
+    std::string header;
+    std::getline(table, header);
+    double hz = 0.0, left = 0.0, right = 0.0;
+    ASSERT_TRUE(table >> hz >> left >> right) << run.out;
+    EXPECT_NEAR(hz, 10.0, 1e-9);
+    EXPECT_NEAR(left, -36.0, 1.0);
+    EXPECT_EQ(left, right);
+    ASSERT_TRUE(table >> hz >> left >> right) << run.out;
+    EXPECT_NEAR(left, 0.0, 0.01) << hz;
+}
