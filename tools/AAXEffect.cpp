@@ -23,8 +23,7 @@ std::vector<const char*> AAXEffect::EntryNames()
 
 std::unique_ptr<AAXEffect> AAXEffect::Load(const std::string& path, int channels, std::string& error)
 {
-    std::unique_ptr<AAXEffect> effect(new AAXEffect);
-    effect->channels_ = channels;
+    std::unique_ptr<AAXEffect> effect(new AAXEffect(channels));
     effect->library_ = AAXLibrary::Open(path, error);
     if (!effect->library_)
         return nullptr;
@@ -84,14 +83,8 @@ void AAXEffect::Describe(std::ostream& out)
 
 bool AAXEffect::Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error)
 {
-    if (resumed_)
-        return error = "prepare only while suspended", false;
-    if (!(sampleRate >= 1.0 && sampleRate <= 1e6))
-        return error = "sample rate must be 1 to 1000000 Hz", false;
-    if (blockSize < 1 || blockSize > kMaxBlockSize)
-        return error = "block size must be 1 to " + std::to_string(kMaxBlockSize), false;
-    if (doublePrecision)
-        return error = "AAX has no 64-bit processing", false;
+    if (!CheckPrepare(sampleRate, blockSize, doublePrecision, error))
+        return false;
     if (!instance_ || sampleRate != sampleRate_)
     {
         std::vector<std::uint8_t> state;
@@ -121,7 +114,7 @@ void AAXEffect::Rewind()
 
 bool AAXEffect::Process(float** inputs, float** outputs, int frames)
 {
-    if (!resumed_ || frames < 1 || frames > blockSize_)
+    if (!Takes(frames))
         return false;
     instance_->transport.playing = true;
     instance_->Render(inputs, outputs, frames);

@@ -7,9 +7,9 @@
 // makes a new instance and carries the state chunk over.
 
 #include "tools/AAXHost.h"
-#include "tools/HostedEffect.h"
+#include "tools/PreparedInstanceEffect.h"
 
-class AAXEffect final : public HostedEffect
+class AAXEffect final : public PreparedInstanceEffect
 {
 public:
     // The seven exports that make a library an AAX plug-in (as this platform decorates them).
@@ -26,36 +26,22 @@ public:
     void Describe(std::ostream& out) override;
 
     bool Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error) override;
-    void Resume() override { resumed_ = instance_ != nullptr; }
-    void Suspend() override { resumed_ = false; }
-    bool Resumed() const override { return resumed_; }
     void Rewind() override;
-    void SetRealtime(bool) override {}
-    double SampleRate() const override { return sampleRate_; }
-    int BlockSize() const override { return blockSize_; }
-    int InputCount() const override { return channels_; }
-    int OutputCount() const override { return channels_; }
-    bool CanDouble() const override { return false; }
     bool Process(float** inputs, float** outputs, int frames) override;
-    bool ProcessDouble(double**, double**, int) override { return false; }
 
     int ParamCount() override;
     std::string ParamName(int index) override;
     std::string ParamDisplay(int index) override;
-    std::string ParamLabel(int) override { return {}; }
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
-    bool SetParameterText(int index, const std::string& text) override
-    {
-        return SetParameterTextByDisplay(index, text);
-    }
 
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
 
 private:
-    AAXEffect() = default;
+    explicit AAXEffect(int channels) : PreparedInstanceEffect(channels) {}
+    bool HasInstance() const override { return instance_ != nullptr; }
     // The parameter's ID ("" outside the list).
     std::string ParamId(int index);
 
@@ -64,8 +50,4 @@ private:
     IACFUnknown* definition_ = nullptr;
     const HostComponent* component_ = nullptr;
     std::unique_ptr<HostInstance> instance_;
-    int channels_ = 2;
-    double sampleRate_ = 0.0;
-    int blockSize_ = 0;
-    bool resumed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "tools/AAXEffect.h"
 #include "tools/PluginModule.h"
+#include "tools/PreparedInstanceEffect.h"
 #include "tools/RTASEffect.h"
 #include "tools/Vst2Effect.h"
 
@@ -164,4 +165,18 @@ bool HostedEffect::SetParameterTextByDisplay(int index, const std::string& text)
     }
     // Where the display steps over target (no value shows it), the first value past it.
     return SetParameter(index, first <= last ? 0.5 * (first + last) : first);
+}
+
+bool PreparedInstanceEffect::CheckPrepare(double sampleRate, int blockSize, bool doublePrecision,
+                                          std::string& error) const
+{
+    if (resumed_)
+        return error = "prepare only while suspended", false;
+    if (!(sampleRate >= 1.0 && sampleRate <= 1e6))
+        return error = "sample rate must be 1 to 1000000 Hz", false;
+    if (blockSize < 1 || blockSize > kMaxBlockSize)
+        return error = "block size must be 1 to " + std::to_string(kMaxBlockSize), false;
+    if (doublePrecision)
+        return error = std::string(FormatName(Format())) + " has no 64-bit processing", false;
+    return true;
 }

@@ -60,8 +60,7 @@ std::vector<const char*> RTASEffect::EntryNames()
 
 std::unique_ptr<RTASEffect> RTASEffect::Load(const std::string& path, int channels, std::string& error)
 {
-    std::unique_ptr<RTASEffect> effect(new RTASEffect);
-    effect->channels_ = channels;
+    std::unique_ptr<RTASEffect> effect(new RTASEffect(channels));
     effect->library_ = RTASLibrary::Open(path, error);
     if (!effect->library_)
         return nullptr;
@@ -114,14 +113,10 @@ void RTASEffect::Describe(std::ostream& out)
 
 bool RTASEffect::Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error)
 {
-    if (resumed_)
-        return error = "prepare only while suspended", false;
-    if (!(sampleRate >= 1.0 && sampleRate <= 1e6) || sampleRate != std::floor(sampleRate))
-        return error = "RTAS runs at whole sample rates from 1 to 1000000 Hz", false;
-    if (blockSize < 1 || blockSize > kMaxBlockSize)
-        return error = "block size must be 1 to " + std::to_string(kMaxBlockSize), false;
-    if (doublePrecision)
-        return error = "RTAS has no 64-bit processing", false;
+    if (!CheckPrepare(sampleRate, blockSize, doublePrecision, error))
+        return false;
+    if (sampleRate != std::floor(sampleRate))
+        return error = "RTAS runs at whole sample rates", false;
     std::vector<std::uint8_t> state;
     if (process_ != nullptr && !GetState(false, state, error))
         return false;
@@ -185,7 +180,7 @@ void RTASEffect::DeleteProcess()
 
 bool RTASEffect::Process(float** inputs, float** outputs, int frames)
 {
-    if (!resumed_ || frames < 1 || frames > blockSize_)
+    if (!Takes(frames))
         return false;
     library_->Routines().render(process_, inputs, outputs, frames);
     return true;

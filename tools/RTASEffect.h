@@ -7,10 +7,10 @@
 // controls' own positions scaled to 0..1, and their texts the controls' numbers. There is
 // no 64-bit path. A second Prepare makes a new process and carries the state chunk over.
 
-#include "tools/HostedEffect.h"
+#include "tools/PreparedInstanceEffect.h"
 #include "tools/RTASHost.h"
 
-class RTASEffect final : public HostedEffect
+class RTASEffect final : public PreparedInstanceEffect
 {
 public:
     static std::vector<const char*> EntryNames();
@@ -26,36 +26,22 @@ public:
     void Describe(std::ostream& out) override;
 
     bool Prepare(double sampleRate, int blockSize, bool doublePrecision, std::string& error) override;
-    void Resume() override { resumed_ = process_ != nullptr; }
-    void Suspend() override { resumed_ = false; }
-    bool Resumed() const override { return resumed_; }
     void Rewind() override {}
-    void SetRealtime(bool) override {}
-    double SampleRate() const override { return sampleRate_; }
-    int BlockSize() const override { return blockSize_; }
-    int InputCount() const override { return channels_; }
-    int OutputCount() const override { return channels_; }
-    bool CanDouble() const override { return false; }
     bool Process(float** inputs, float** outputs, int frames) override;
-    bool ProcessDouble(double**, double**, int) override { return false; }
 
     int ParamCount() override { return static_cast<int>(controls_.size()); }
     std::string ParamName(int index) override;
     std::string ParamDisplay(int index) override;
-    std::string ParamLabel(int) override { return {}; }
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
-    bool SetParameterText(int index, const std::string& text) override
-    {
-        return SetParameterTextByDisplay(index, text);
-    }
 
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
 
 private:
-    RTASEffect() = default;
+    explicit RTASEffect(int channels) : PreparedInstanceEffect(channels) {}
+    bool HasInstance() const override { return process_ != nullptr; }
     // Makes the process and reads its controls.
     bool CreateProcess(std::string& error);
     void DeleteProcess();
@@ -63,12 +49,8 @@ private:
     bool Control(int index, RtasControlInfo& info);
 
     std::unique_ptr<RTASLibrary> library_;
-    int channels_ = 2;
     int typeIndex_ = -1;
     RtasProcessRef process_ = nullptr;
     std::vector<int32_t> controls_; // control indices (from 1) of the parameters
     int32_t chunkId_ = 0;
-    double sampleRate_ = 0.0;
-    int blockSize_ = 0;
-    bool resumed_ = false;
 };

@@ -5,6 +5,7 @@
 #include "tools/Vst2Effect.h"
 #include "tools/WavFile.h"
 #include "tools/tests/TempPath.h"
+#include "tools/tests/ToolRun.h"
 #include "tools/tests/fixtures/FixtureProbe.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,6 @@
 
 namespace
 {
-struct ToolRun
-{
-    int status = -1;
-    std::string out, err;
-};
-
-ToolRun Tool(std::vector<std::string> args)
-{
-    std::ostringstream out, err;
-    ToolRun run;
-    run.status = RunHostTool(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
 class HostTool : public ::testing::Test
 {
 protected:

@@ -5,6 +5,7 @@
 #include "tools/HostedEffect.h"
 #include "tools/WavFile.h"
 #include "tools/tests/TempPath.h"
+#include "tools/tests/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@
 
 namespace
 {
-struct ToolRun
-{
-    int status = -1;
-    std::string out, err;
-};
-
-ToolRun Tool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    ToolRun run;
-    run.status = RunHostTool(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
-
 // The libraries of this build: VST2 where this build makes it (not the 32-bit Windows one).
 std::vector<std::string> Libraries()
 {
@@ -113,8 +98,8 @@ TEST_F(HostedFormats, RenderTheSameAudioSampleForSample)
         for (const std::string& library : Libraries())
         {
             outputs.push_back(Path(std::filesystem::path(library).stem().string() + ".wav"));
-            std::vector<std::string> args = {"render", library, "--out", outputs.back(), "--seconds", "1.5",
-                                             "--rate", "44100", "--block", "300"};
+            std::vector<std::string> args = {"render", library,  "--out", outputs.back(), "--seconds",
+                                             "1.5",    "--rate", "44100", "--block",      "300"};
             if (half)
                 args.insert(args.end(), {"--param-text", "Mix=50"});
             const ToolRun run = Tool(args);
