@@ -58,6 +58,7 @@ std::unique_ptr<AAXEffect> AAXEffect::Load(const std::string& path, int channels
 
 AAXEffect::~AAXEffect()
 {
+    editor_.reset();
     instance_.reset();
     if (library_)
         library_->Shutdown();
@@ -90,6 +91,7 @@ bool AAXEffect::Prepare(double sampleRate, int blockSize, bool doublePrecision, 
         std::vector<std::uint8_t> state;
         if (instance_)
             state = instance_->GetChunk();
+        editor_.reset();
         instance_.reset();
         auto instance = std::make_unique<HostInstance>(*collection_.Effect(), *component_,
                                                        static_cast<float>(sampleRate));
@@ -196,4 +198,52 @@ bool AAXEffect::SetState(bool, const std::vector<std::uint8_t>& state, bool& acc
         return error = "the state is too large", false;
     accepted = instance_->SetChunk(std::vector<unsigned char>(state.begin(), state.end())) == kAAXSuccess;
     return true;
+}
+
+bool AAXEffect::HasEditor()
+{
+    return collection_.Effect()->Proc(1) != nullptr;
+}
+
+bool AAXEffect::MakeEditor(std::string& error)
+{
+    if (editor_)
+        return true;
+    if (!instance_)
+        return error = "the AAX instance is made by Prepare", false;
+    auto editor = std::make_unique<HostEditor>(*collection_.Effect(), *instance_);
+    if (!editor->Created())
+        return error = "the AAX editor factory made no editor object", false;
+    if (const AAX_Result r = editor->Initialize(); r != kAAXSuccess)
+        return error = "the AAX editor object's initialisation answered " + std::to_string(r), false;
+    editor_ = std::move(editor);
+    return true;
+}
+
+bool AAXEffect::EditorSize(int& width, int& height)
+{
+    std::string error;
+    if (!MakeEditor(error))
+        return false;
+    const AAX_Point size = editor_->ViewSize();
+    if (!(size.horz > 0.0f && size.vert > 0.0f && size.horz < 1e5f && size.vert < 1e5f))
+        return false;
+    width = static_cast<int>(size.horz);
+    height = static_cast<int>(size.vert);
+    return true;
+}
+
+bool AAXEffect::OpenEditor(void* parent, std::string& error)
+{
+    if (!MakeEditor(error))
+        return false;
+    if (const AAX_Result r = editor_->Open(parent); r != kAAXSuccess)
+        return error = "the AAX editor refused its view container (" + std::to_string(r) + ")", false;
+    return true;
+}
+
+void AAXEffect::EditorIdle()
+{
+    if (editor_ && editor_->gui != nullptr)
+        editor_->gui->TimerWakeup();
 }

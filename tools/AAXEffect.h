@@ -4,7 +4,8 @@
 // instance made through the registered factory when the sample rate is known (Prepare),
 // as an AAX host gives the rate at creation. Rendering fills the component's render
 // context as the host does; there is no 64-bit path. A second Prepare at another rate
-// makes a new instance and carries the state chunk over.
+// makes a new instance and carries the state chunk over. The editor object comes from
+// the second registered factory, its view in a window of the host's.
 
 #include "tools/AAXHost.h"
 #include "tools/PreparedInstanceEffect.h"
@@ -35,6 +36,12 @@ public:
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
 
+    bool HasEditor() override;
+    bool EditorSize(int& width, int& height) override;
+    bool OpenEditor(void* parent, std::string& error) override;
+    void EditorIdle() override;
+    void CloseEditor() override { editor_.reset(); }
+
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
@@ -50,4 +57,9 @@ private:
     IACFUnknown* definition_ = nullptr;
     const HostComponent* component_ = nullptr;
     std::unique_ptr<HostInstance> instance_;
+    // The editor object, made through the registered factory when first asked for; it
+    // goes before the instance it shows.
+    std::unique_ptr<HostEditor> editor_;
+    // Makes the editor object and initialises it with the instance; false with the reason.
+    bool MakeEditor(std::string& error);
 };

@@ -19,7 +19,7 @@ constexpr int kMaxEditorSide = 8192;
 class RealtimeFeeder
 {
 public:
-    RealtimeFeeder(HostedPlugin& plugin) : plugin_(plugin)
+    RealtimeFeeder(HostedEffect& plugin) : plugin_(plugin)
     {
         signal_ = MakeDemoSignal(plugin.SampleRate(), 8.0);
         plugin_.Resume();
@@ -75,7 +75,7 @@ private:
         }
     }
 
-    HostedPlugin& plugin_;
+    HostedEffect& plugin_;
     AudioData signal_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -84,11 +84,11 @@ private:
 
 } // namespace
 
-bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunResult& result,
+bool RunEditor(HostedEffect& plugin, const EditorRunOptions& options, EditorRunResult& result,
                std::string& error)
 {
-    if ((plugin.Effect().flags & effFlagsHasEditor) == 0)
-        return error = "the plug-in has no editor (effFlagsHasEditor is not set)", false;
+    if (!plugin.HasEditor())
+        return error = "the plug-in has no editor", false;
     std::string whyNot;
     std::unique_ptr<EditorHost> host = EditorHost::Create(400, 300, whyNot);
     if (!host)
@@ -97,14 +97,11 @@ bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunR
     // The rectangle before opening, and again after (some editors know it only then).
     auto readRect = [&]() -> bool
     {
-        ERect* rect = nullptr;
-        if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        int w = 0, h = 0;
+        if (!plugin.EditorSize(w, h))
             return true;
-        const int w = rect->right - rect->left;
-        const int h = rect->bottom - rect->top;
         if (w <= 0 || h <= 0 || w > kMaxEditorSide || h > kMaxEditorSide)
-            return error = "effEditGetRect answers a rectangle of " + std::to_string(w) + " x " +
-                           std::to_string(h),
+            return error = "the editor answers a size of " + std::to_string(w) + " x " + std::to_string(h),
                    false;
         if (w != result.width || h != result.height)
             host->Resize(w, h);
@@ -114,11 +111,11 @@ bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunR
     };
     if (!readRect())
         return false;
-    if (plugin.Dispatch(effEditOpen, 0, 0, host->ParentHandle()) == 0)
-        return error = "effEditOpen answered 0", false;
+    if (!plugin.OpenEditor(host->ParentHandle(), error))
+        return false;
     if (!readRect())
     {
-        plugin.Dispatch(effEditClose);
+        plugin.CloseEditor();
         return false;
     }
     if (result.width == 0)
@@ -134,7 +131,7 @@ bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunR
     {
         for (int t = 0; t < milliseconds && !host->Closed(); t += 10)
         {
-            plugin.Dispatch(effEditIdle);
+            plugin.EditorIdle();
             host->Pump(10);
         }
     };
@@ -192,7 +189,7 @@ bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunR
         feeder->Stop();
         result.blocks = feeder->Blocks();
     }
-    plugin.Dispatch(effEditClose);
+    plugin.CloseEditor();
     host->Pump(10);
     result.tickMs = host->TickMilliseconds();
     return ok;

@@ -1,13 +1,13 @@
 #pragma once
 // Running a hosted plug-in's editor in a real window of this program: opened as a host
-// opens it (effEditGetRect, effEditOpen into a window of the editor's size), kept alive
-// with window messages and effEditIdle, optionally fed the demo signal in real time from
+// of its format opens it (its size, then opened into a window of that size), kept alive
+// with window messages and the format's idle calls, optionally fed the demo signal in real time from
 // a second thread (so that meters move), driven by scripted input, read back as pixels,
-// and closed (effEditClose). Windows: a Win32 window; Linux: an X11 window on DISPLAY
+// and closed. Windows: a Win32 window; Linux: an X11 window on DISPLAY
 // (scripted input through the server's XTEST extension). [the calling thread owns the
 // window]
 
-#include "tools/HostedPlugin.h"
+#include "tools/HostedEffect.h"
 #include "tools/InputScript.h"
 #include "tools/RgbImage.h"
 
@@ -45,7 +45,7 @@ struct EditorRunResult
 
 // The plug-in must be open and prepared (suspended); it is resumed for audio and left
 // suspended. Answers false with the reason in error.
-bool RunEditor(HostedPlugin& plugin, const EditorRunOptions& options, EditorRunResult& result,
+bool RunEditor(HostedEffect& plugin, const EditorRunOptions& options, EditorRunResult& result,
                std::string& error);
 
 // "N ticks, median X ms, slowest Y ms" for the tick durations, or a note that none were

@@ -38,13 +38,13 @@ commands:
   response PLUGIN --out PLOT.png [--table]
                                 magnitude response at the current settings as a PNG plot
   bench PLUGIN [PLUGIN...]      time per frame of the process calls (stereo noise)
-  screenshot PLUGIN --out EDITOR.png  (VST2)
+  screenshot PLUGIN --out EDITOR.png
                                 opens the plug-in's editor in a window of its own
                                 (a display is needed: under Wine or X11 a virtual one
                                 will do), lets it run a few frames and writes the
                                 window's pixels to a PNG
   compare A.wav B.wav           the largest sample difference between two renders
-  editor PLUGIN                 (VST2) opens the editor for a person, with the demo signal
+  editor PLUGIN                 opens the editor for a person, with the demo signal
                                 running through the plug-in in real time (meters move),
                                 until the window is closed
 
@@ -422,16 +422,6 @@ std::unique_ptr<HostedEffect> StartPlugin(const std::string& path, const Options
     return plugin;
 }
 
-// The VST2 host behind a plug-in, for the commands that only VST2 libraries take yet.
-HostedPlugin* Vst2Only(HostedEffect& plugin, const Options& o, std::string& error)
-{
-    HostedPlugin* vst2 = plugin.Vst2();
-    if (vst2 == nullptr)
-        error = "the " + o.command + " command takes VST2 libraries only; " + plugin.Name() + " is " +
-                FormatName(plugin.Format());
-    return vst2;
-}
-
 bool SaveState(HostedEffect& plugin, const Options& o, std::ostream& out, std::string& error)
 {
     if (o.saveState.empty())
@@ -616,16 +606,13 @@ bool Screenshot(const Options& o, std::ostream& out, std::ostream& err, std::str
     auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
     if (!plugin)
         return false;
-    HostedPlugin* vst2 = Vst2Only(*plugin, o, error);
-    if (vst2 == nullptr)
-        return false;
     EditorRunOptions run;
     run.frames = o.frames;
     run.audio = o.audio;
     run.input = o.script;
     run.capture = true;
     EditorRunResult result;
-    if (!RunEditor(*vst2, run, result, error))
+    if (!RunEditor(*plugin, run, result, error))
         return false;
     if (!result.image)
         return error = "the editor window was closed before the screenshot", false;
@@ -647,9 +634,6 @@ bool Editor(const Options& o, std::ostream& out, std::ostream& err, std::string&
     auto plugin = StartPlugin(o.plugins[0], o, o.rate.value_or(48000.0), false, err, error);
     if (!plugin)
         return false;
-    HostedPlugin* vst2 = Vst2Only(*plugin, o, error);
-    if (vst2 == nullptr)
-        return false;
     EditorRunOptions run;
     run.frames = 1;
     run.audio = true;
@@ -661,7 +645,7 @@ bool Editor(const Options& o, std::ostream& out, std::ostream& err, std::string&
                               : std::string(" until its window is closed"))
         << ", the demo signal playing through it" << std::endl;
     EditorRunResult result;
-    if (!RunEditor(*vst2, run, result, error))
+    if (!RunEditor(*plugin, run, result, error))
         return false;
     out << "editor closed" << (result.closedByUser ? " by its window" : "") << " after " << result.blocks
         << " blocks of audio\n";

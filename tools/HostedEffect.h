@@ -100,7 +100,18 @@ public:
     virtual bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                           std::string& error) = 0;
 
-    // The VST2 host behind a VST2 instance (programs, editor, raw calls), else none.
+    // The plug-in's editor, opened into a window of the host's: whether it has one; its
+    // size in pixels (false while it names none: some editors know it only once open);
+    // opened into parent (an HWND, or an X11 window id); idle time from the host's
+    // user-interface thread; closed (the parent window stays). [the thread that owns the
+    // parent window]
+    virtual bool HasEditor() = 0;
+    virtual bool EditorSize(int& width, int& height) = 0;
+    virtual bool OpenEditor(void* parent, std::string& error) = 0;
+    virtual void EditorIdle() = 0;
+    virtual void CloseEditor() = 0;
+
+    // The VST2 host behind a VST2 instance (programs, raw calls), else none.
     virtual HostedPlugin* Vst2() { return nullptr; }
 
 protected:

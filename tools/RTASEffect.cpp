@@ -171,8 +171,12 @@ bool RTASEffect::CreateProcess(std::string& error)
 
 void RTASEffect::DeleteProcess()
 {
+    CloseEditor();
     if (process_ != nullptr)
         library_->Routines().destroy(process_);
+    if (view_ != nullptr)
+        library_->Routines().deleteView(view_);
+    view_ = nullptr;
     process_ = nullptr;
     controls_.clear();
     resumed_ = false;
@@ -279,4 +283,44 @@ bool RTASEffect::SetState(bool, const std::vector<std::uint8_t>& state, bool& ac
                     state.size());
     accepted = library_->Routines().setChunk(process_, chunkId_, record) == kRtasNoErr;
     return true;
+}
+
+bool RTASEffect::HasEditor()
+{
+    int width = 0, height = 0;
+    return EditorSize(width, height);
+}
+
+bool RTASEffect::EditorSize(int& width, int& height)
+{
+    RtasRect rect{0, 0, 0, 0};
+    if (process_ == nullptr || library_->Routines().viewRect(process_, &rect) != kRtasNoErr)
+        return false;
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return false;
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+    return true;
+}
+
+bool RTASEffect::OpenEditor(void* parent, std::string& error)
+{
+    const RtasRoutines& r = library_->Routines();
+    if (process_ == nullptr)
+        return error = "the RTAS process is made by Prepare", false;
+    if (view_ == nullptr)
+        view_ = r.createView(process_);
+    if (view_ == nullptr)
+        return error = "the RTAS process gave no view", false;
+    if (const int32_t status = r.setViewPort(process_, parent); status != kRtasNoErr)
+        return error = "the RTAS view refused the window (" + std::to_string(status) + ")", false;
+    viewOpen_ = true;
+    return true;
+}
+
+void RTASEffect::CloseEditor()
+{
+    if (viewOpen_ && process_ != nullptr)
+        library_->Routines().setViewPort(process_, nullptr);
+    viewOpen_ = false;
 }

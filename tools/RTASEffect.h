@@ -6,6 +6,7 @@
 // control but the master bypass is a parameter, in control order; values are the
 // controls' own positions scaled to 0..1, and their texts the controls' numbers. There is
 // no 64-bit path. A second Prepare makes a new process and carries the state chunk over.
+// The editor is the process's view, given a window of the host's as its port.
 
 #include "tools/PreparedInstanceEffect.h"
 #include "tools/RTASHost.h"
@@ -35,6 +36,12 @@ public:
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
 
+    bool HasEditor() override;
+    bool EditorSize(int& width, int& height) override;
+    bool OpenEditor(void* parent, std::string& error) override;
+    void EditorIdle() override {}
+    void CloseEditor() override;
+
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
@@ -51,6 +58,9 @@ private:
     std::unique_ptr<RTASLibrary> library_;
     int typeIndex_ = -1;
     RtasProcessRef process_ = nullptr;
+    // The view made for the editor: deleted after its process, as the host does.
+    RtasViewRef view_ = nullptr;
+    bool viewOpen_ = false;
     std::vector<int32_t> controls_; // control indices (from 1) of the parameters
     int32_t chunkId_ = 0;
 };

@@ -109,3 +109,21 @@ void Vst2Effect::Describe(std::ostream& out)
         out << what << "=" << p.CanDo(what) << " ";
     out << "\n";
 }
+
+bool Vst2Effect::EditorSize(int& width, int& height)
+{
+    ERect* rect = nullptr;
+    if (plugin_->Dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+bool Vst2Effect::OpenEditor(void* parent, std::string& error)
+{
+    if (plugin_->Dispatch(effEditOpen, 0, 0, parent) != 0)
+        return true;
+    error = "effEditOpen answered 0";
+    return false;
+}

@@ -9,8 +9,12 @@ class Vst2Effect final : public HostedEffect
 public:
     // Loads and opens (effOpen) the plug-in; none with the reason in error.
     static std::unique_ptr<Vst2Effect> Load(const std::string& path, std::string& error);
-    // An opened plug-in.
-    explicit Vst2Effect(std::unique_ptr<HostedPlugin> plugin) : plugin_(std::move(plugin)) {}
+    // An opened plug-in, owned or borrowed.
+    explicit Vst2Effect(std::unique_ptr<HostedPlugin> plugin)
+        : owned_(std::move(plugin)), plugin_(owned_.get())
+    {
+    }
+    explicit Vst2Effect(HostedPlugin& plugin) : plugin_(&plugin) {}
 
     PluginFormat Format() const override { return PluginFormat::Vst2; }
     std::string Name() override { return plugin_->EffectName(); }
@@ -64,8 +68,15 @@ public:
         return plugin_->SetChunk(bank, state, accepted, error);
     }
 
-    HostedPlugin* Vst2() override { return plugin_.get(); }
+    bool HasEditor() override { return (plugin_->Effect().flags & effFlagsHasEditor) != 0; }
+    bool EditorSize(int& width, int& height) override;
+    bool OpenEditor(void* parent, std::string& error) override;
+    void EditorIdle() override { plugin_->Dispatch(effEditIdle); }
+    void CloseEditor() override { plugin_->Dispatch(effEditClose); }
+
+    HostedPlugin* Vst2() override { return plugin_; }
 
 private:
-    std::unique_ptr<HostedPlugin> plugin_;
+    std::unique_ptr<HostedPlugin> owned_;
+    HostedPlugin* plugin_;
 };

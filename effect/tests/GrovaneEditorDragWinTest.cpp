@@ -4,6 +4,7 @@
 #include "formats/vst2/VstInterface.h"
 #include "tools/EditorRun.h"
 #include "tools/HostedPlugin.h"
+#include "tools/Vst2Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ std::unique_ptr<RgbImage> Screenshot(HostedPlugin& plugin, const char* script)
         EXPECT_TRUE(ParseInputScript(script, options.input, error)) << error;
     }
     EditorRunResult result;
-    EXPECT_TRUE(RunEditor(plugin, options, result, error)) << error;
+    Vst2Effect effect(plugin);
+    EXPECT_TRUE(RunEditor(effect, options, result, error)) << error;
     return std::move(result.image);
 }
 

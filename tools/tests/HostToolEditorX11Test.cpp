@@ -4,6 +4,7 @@
 #include "formats/vst2/VstInterface.h"
 #include "tools/EditorRun.h"
 #include "tools/HostedPlugin.h"
+#include "tools/Vst2Effect.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -95,7 +96,8 @@ TEST(GrovaneX11Editor, ADragAndATypedValueReachTheHostAsParameterEdits)
     // entry, 120 typed and Return.
     options.input = Script("drag 40,60 40,20; click 42,260; type 120; key enter; wait 200");
     EditorRunResult result;
-    ASSERT_TRUE(RunEditor(*plugin, options, result, error)) << error;
+    Vst2Effect effect(*plugin);
+    ASSERT_TRUE(RunEditor(effect, options, result, error)) << error;
     ASSERT_TRUE(result.image);
 
     std::lock_guard<std::mutex> guard(edits.lock);
@@ -139,7 +141,8 @@ TEST(GrovaneX11Editor, ThePictureIsTheWindowsLibrarysOutsideTheText)
     EditorRunOptions options;
     options.capture = true;
     EditorRunResult result;
-    ASSERT_TRUE(RunEditor(*plugin, options, result, error)) << error;
+    Vst2Effect effect(*plugin);
+    ASSERT_TRUE(RunEditor(effect, options, result, error)) << error;
     ASSERT_TRUE(result.image);
     const RgbImage& linux = *result.image;
     ASSERT_EQ(linux.Width(), static_cast<int>(png.width));

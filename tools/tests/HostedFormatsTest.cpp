@@ -1,6 +1,6 @@
 // The host tool on the three formats' libraries: each told by its exports, listed,
-// rendering the same audio, taking settings and state, and the commands that are VST2's
-// alone refusing the others clearly.
+// rendering the same audio, taking settings and state, and what a format lacks refused
+// clearly.
 #include "tools/HostTool.h"
 #include "tools/HostedEffect.h"
 #include "tools/WavFile.h"
@@ -8,7 +8,10 @@
 #include "tools/tests/ToolRun.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -168,16 +171,13 @@ TEST_F(HostedFormats, StateMovesBetweenFormats)
     EXPECT_NE(run.err.find("warning: the plug-in answered 0"), std::string::npos) << run.err;
 }
 
-TEST_F(HostedFormats, CommandsOfVst2AloneRefuseTheOthersClearly)
+TEST_F(HostedFormats, WhatAFormatLacksIsRefusedClearly)
 {
     const struct
     {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"screenshot", GROVANE_AAX, "--out", Path("x.png")},
-         "the screenshot command takes VST2 libraries only"},
-        {{"editor", GROVANE_RTAS}, "the editor command takes VST2 libraries only"},
         {{"info", GROVANE_AAX, "--program", "0"}, "--program: AAX plug-ins have no programs"},
         {{"render", GROVANE_RTAS, "--out", Path("x.wav"), "--double"}, "RTAS has no 64-bit processing"},
         {{"info", GROVANE_RTAS, "--rate", "44100.5"}, "RTAS runs at whole sample rates"},
@@ -215,4 +215,66 @@ TEST_F(HostedFormats, BenchAndResponseTakeEveryFormat)
     EXPECT_EQ(left, right);
     ASSERT_TRUE(table >> hz >> left >> right) << run.out;
     EXPECT_NEAR(left, 0.0, 0.01) << hz;
+}
+
+namespace
+{
+// A PNG's pixels as 8-bit RGB, empty when it cannot be read.
+std::vector<unsigned char> ReadRgb(const std::string& path, unsigned& width, unsigned& height)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        return {};
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+} // namespace
+
+TEST_F(HostedFormats, EveryFormatShowsTheSameEditor)
+{
+#ifndef _WIN32
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (DISPLAY is not set)";
+#endif
+    // At rest (no audio, meters down) the editor's pixels are the same in every format.
+    // The RTAS view opens in a window on Windows only; elsewhere it says so.
+    std::vector<unsigned char> first;
+    std::string firstName;
+    for (const std::string& library : Libraries())
+    {
+        const std::string png = Path(std::filesystem::path(library).stem().string() + ".png");
+        const ToolRun run = Tool({"screenshot", library, "--frames", "3", "--out", png});
+#ifndef _WIN32
+        if (library == GROVANE_RTAS)
+        {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("the RTAS view refused the window (-7004)"), std::string::npos) << run.err;
+            continue;
+        }
+#endif
+        ASSERT_EQ(run.status, 0) << library << "\n" << run.err;
+        EXPECT_NE(run.out.find("screenshot of the editor of Grovane (224x434)"), std::string::npos)
+            << run.out;
+        unsigned width = 0, height = 0;
+        const std::vector<unsigned char> pixels = ReadRgb(png, width, height);
+        ASSERT_EQ(width, 224u) << library;
+        ASSERT_EQ(height, 434u) << library;
+        if (first.empty())
+        {
+            first = pixels;
+            firstName = library;
+            continue;
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 3)
+            differing += std::memcmp(&pixels[i], &first[i], 3) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << library << " against " << firstName;
+    }
 }
