@@ -3,6 +3,7 @@
 #include "core/ModuleHandle.h"
 #include "core/PluginBase.h"
 #include "core/PluginParam.h"
+#include "graphics/EntryText.h"
 #include "graphics/GraphicsWindow.h"
 #include "raster/PngResource.h"
 #include "raster/RasterBitmap.h"
@@ -402,7 +403,10 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         ::ReleaseCapture();
-        HandleMouseUp(x, y, ModsFromFlags(wParam, hostKeyDown));
+        // With a field open, the release belongs to the press that opened it, whose
+        // gesture ended then.
+        if (!entryWindow_)
+            HandleMouseUp(x, y, ModsFromFlags(wParam, hostKeyDown));
         return 0;
     case WM_LBUTTONDBLCLK:
         if (HandleDoubleClick(x, y, ModsFromFlags(wParam, hostKeyDown)))
@@ -531,6 +535,12 @@ void GraphicsWin::OpenTextEntry(Control* control, const TextStyle& style, const 
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GraphicsWinAccess::EntryProc)));
     SetPropA(field, kEntryProcProperty, entryPreviousProc_);
     SetFocus(field);
+    // The press that opened the field ends here: the host's edit is closed and the mouse
+    // is let go, so that a click in the field reaches the field (placing its caret) and
+    // the press's release goes to no control.
+    if (GetCapture() == window_)
+        ::ReleaseCapture();
+    EndGestureForEntry();
 }
 
 intptr_t GraphicsWin::HandleEntryMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
@@ -554,31 +564,20 @@ intptr_t GraphicsWin::HandleEntryMessage(unsigned message, uintptr_t wParam, int
         return code;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
         {
-            entryState_ = kEntryCommit;
+            // Enter commits; Escape leaves the value as it was.
+            entryState_ = wParam == VK_RETURN ? kEntryCommit : kEntryCancel;
             return 0;
         }
         break;
     case WM_CHAR:
-        // Enter commits (WM_KEYDOWN above); its character would put a line break into the
-        // multi-line field and so into the entered text.
-        if (wParam == '\r' || wParam == '\n')
+        // Enter commits and Escape cancels (WM_KEYDOWN above); their characters would put
+        // a line break or a control character into the multi-line field.
+        if (wParam == '\r' || wParam == '\n' || wParam == 0x1B)
             return 0;
-        if (entryParam_ && wParam != VK_BACK)
-        {
-            const int kind = entryParam_->Type();
-            const bool digit = wParam >= '0' && wParam <= '9';
-            const bool sign = wParam == '-' || wParam == '+';
-            bool accepted = true;
-            if (kind == PluginParam::kTypeBool || kind == PluginParam::kTypeInt ||
-                kind == PluginParam::kTypeEnum)
-                accepted = digit || sign;
-            else if (kind == PluginParam::kTypeDouble)
-                accepted = digit || sign || wParam == '.';
-            if (!accepted)
-                return 0;
-        }
+        if (wParam != VK_BACK && !EntryCharacterAccepted(entryParam_, static_cast<unsigned>(wParam)))
+            return 0;
         break;
     case WM_COMMAND:
         if (HIWORD(wParam) == 1)
@@ -600,28 +599,7 @@ void GraphicsWin::ApplyEntry()
     char text[kEntryTextSize] = {};
     SendMessageA(entryWindow_, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     text[sizeof text - 1] = '\0';
-    if (!entryParam_)
-    {
-        entryControl_->SetValueFromText(text);
-        return;
-    }
-    double v = 0.0;
-    const int kind = entryParam_->Type();
-    if (kind == PluginParam::kTypeEnum || kind == PluginParam::kTypeBool)
-    {
-        int listed = 0;
-        if (entryParam_->LookUpDisplayText(text, &listed))
-            v = listed;
-    }
-    else
-    {
-        v = std::strtod(text, nullptr);
-        if (entryParam_->NegateDisplay())
-            v = -v;
-    }
-    if (std::isnan(v))
-        return;
-    entryControl_->ApplyEnteredValue(entryParam_->NormalizeValue(v));
+    ApplyEnteredText(entryControl_, entryParam_, text);
 }
 
 void GraphicsWin::EndEntry()
@@ -661,6 +639,9 @@ void GraphicsWin::SetEditorSize(int newWidth, int newHeight)
         return;
     const int dW = newWidth - width;
     const int dH = newHeight - height;
+    // An open entry ends unapplied: its control goes with the others, and no later tick
+    // may reach it.
+    EndEntry();
     Graphics::SetEditorSize(newWidth, newHeight);
     if (!window_)
         return;

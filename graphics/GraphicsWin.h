@@ -50,6 +50,7 @@ public:
     // ---- The window operations of Graphics. [editor thread]
     bool PaintRegion(const Bounds& bounds) override;
     void CancelTextEntry() override;
+    // The core's resize (an open entry ends first, unapplied), and the windows follow.
     void SetEditorSize(int width, int height) override;
     int ShowMessageBox(const char* text, const char* caption, int type) override;
     PopupMenu* ShowPopupMenu(PopupMenu* menu, const Bounds& bounds) override;

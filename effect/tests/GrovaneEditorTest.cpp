@@ -14,11 +14,15 @@
 #include "graphics/tests/GraphicsFixtures.h"
 #include "graphics/tests/RecordingGraphics.h"
 #include "raster/BlendMode.h"
+#include "raster/BlitBitmap.h"
 #include "raster/FillBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -248,6 +252,156 @@ TEST(GrovaneEditor, AboutClickOpensTheOverlayAndAClickOutsideItsContentsClosesIt
     e.g->RenderDirty({0, 0, 224, 434});
     EXPECT_EQ(about->HitBounds(), (Bounds{156, 407, 212, 426}));
     EXPECT_TRUE(e.host.requests.empty()) << "no parameter edit reached the host";
+}
+
+namespace
+{
+
+// A copy of w x h pixels of a bitmap, row by row.
+std::vector<PackedPixel> Pixels(RasterBitmap& bitmap, int w, int h)
+{
+    std::vector<PackedPixel> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(bitmap.PixelData()[y * bitmap.RowStride() + x]);
+    return pixels;
+}
+
+std::vector<PackedPixel> Pixels(Graphics& g)
+{
+    return Pixels(*g.Surface(), g.EditorWidth(), g.EditorHeight());
+}
+
+// pixels with the About overlay drawn over them as its control draws it.
+std::vector<PackedPixel> WithOverlay(const std::vector<PackedPixel>& pixels, Graphics& g)
+{
+    const int w = g.EditorWidth();
+    const int h = g.EditorHeight();
+    MemBitmap picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.PixelData()[y * picture.RowStride() + x] = pixels[static_cast<std::size_t>(y * w + x)];
+    const Control* about = g.ControlAt(9);
+    BlitBitmap(&picture, BitmapCache::Find(105), 0, 0, nullptr, about->GetBlend().weight,
+               BlendModeWord(about->GetBlend().method));
+    return Pixels(picture, w, h);
+}
+
+void Feed(Grovane& plug, double level)
+{
+    std::vector<double> in(1024, level), in2(1024, level), out(1024), out2(1024);
+    double* ins[] = {in.data(), in2.data()};
+    double* outs[] = {out.data(), out2.data()};
+    plug.Process(ins, outs, 1024);
+}
+
+// One editor tick: the dirty controls drawn. Answers the rectangle drawn.
+Bounds Tick(Graphics& g)
+{
+    Bounds dirty;
+    if (g.GatherDirty(dirty))
+        g.RenderDirty(dirty);
+    return dirty;
+}
+
+} // namespace
+
+// The overlay over the editor, pixel by pixel: under it the controls 0-8 as they were (the
+// overlay is translucent), on it 10-18; the meters go on being drawn under it on every
+// tick; closed, nothing of it or of 10-18 is left.
+TEST(GrovaneEditor, TheAboutOverlayCoversTheControlsAndCarriesItsOwnInPixels)
+{
+    Effect e;
+    RecordingGraphics& g = *e.g;
+    const int w = g.EditorWidth();
+    Feed(e.plug, 0.5);
+    g.RenderDirty({0, 0, 224, 434});
+    const std::vector<PackedPixel> closed = Pixels(g);
+
+    g.HandleMouseDown(180, 415, {});
+    g.HandleMouseUp(180, 415, {});
+    ASSERT_TRUE(e.plug.AboutVisible());
+    Tick(g);
+    const std::vector<PackedPixel> open = Pixels(g);
+    const std::vector<PackedPixel> expected = WithOverlay(closed, g);
+    // Which pixels the overlay's contents (controls 10-18) may touch: their bounds, and for
+    // the two texts (not clipped to their bounds) the box their text measures, with room
+    // for antialiasing.
+    std::vector<bool> contents(open.size(), false);
+    for (int i = 10; i < 19; ++i)
+    {
+        Bounds region = g.ControlAt(i)->GetBounds();
+        if (i == 10 || i == 11)
+        {
+            auto* text = static_cast<TextControl*>(g.ControlAt(i));
+            TextStyle style = text->Style();
+            Bounds measured = region;
+            ASSERT_TRUE(g.MeasureText(style, text->Text(), measured));
+            region = Union(
+                region, Bounds{measured.left - 2, measured.top - 2, measured.right + 2, measured.bottom + 2});
+        }
+        const Bounds b = Clip(region, Bounds{0, 0, 224, 434});
+        int drawn = 0;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+            {
+                const auto k = static_cast<std::size_t>(y * w + x);
+                contents[k] = true;
+                drawn += open[k] != expected[k];
+            }
+        // The links draw nothing; the texts and icons do.
+        if (i == 10 || i == 11 || i == 13 || i == 15 || i == 17)
+        {
+            EXPECT_GT(drawn, 100) << "control " << i << " is not drawn on the overlay";
+        }
+    }
+    int elsewhere = 0;
+    for (std::size_t k = 0; k < open.size(); ++k)
+        elsewhere += !contents[k] && open[k] != expected[k];
+    EXPECT_EQ(elsewhere, 0)
+        << "pixels outside the overlay's contents that are not the overlay over the editor";
+
+    // Ticks with new levels: the meters are drawn again under the overlay each time, and
+    // nothing outside them changes (no control reaching into the redrawn part draws over
+    // the overlay elsewhere).
+    const Bounds meters = Union(g.ControlAt(1)->GetBounds(), g.ControlAt(2)->GetBounds());
+    Feed(e.plug, 1.0);
+    Tick(g); // 10-18 once more, as their redraw-again asks
+    Feed(e.plug, 0.25);
+    EXPECT_EQ(Tick(g), meters);
+    Feed(e.plug, 1.0);
+    EXPECT_EQ(Tick(g), meters);
+    const std::vector<PackedPixel> ticked = Pixels(g);
+    int otherChanges = 0;
+    for (int y = 0; y < 434; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto k = static_cast<std::size_t>(y * w + x);
+            otherChanges += !meters.Contains(x, y) && ticked[k] != open[k];
+        }
+    EXPECT_EQ(otherChanges, 0);
+
+    // Closed: the editor as it was, at the new levels, without a pixel of the overlay or its
+    // contents; and the ticked picture was that editor with the overlay over it.
+    g.HandleMouseDown(40, 60, {});
+    g.HandleMouseUp(40, 60, {});
+    ASSERT_FALSE(e.plug.AboutVisible());
+    Tick(g);
+    const std::vector<PackedPixel> closedAgain = Pixels(g);
+    const std::vector<PackedPixel> expectedTicked = WithOverlay(closedAgain, g);
+    int leftOver = 0;
+    int meterMismatch = 0;
+    for (int y = 0; y < 434; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto k = static_cast<std::size_t>(y * w + x);
+            if (!meters.Contains(x, y))
+                leftOver += closedAgain[k] != closed[k];
+            else if (!contents[k])
+                meterMismatch += ticked[k] != expectedTicked[k];
+        }
+    EXPECT_EQ(leftOver, 0);
+    EXPECT_EQ(meterMismatch, 0);
 }
 
 TEST(GrovaneEditor, ResetRestoresEveryDefaultAndADoubleClickResetsOnce)

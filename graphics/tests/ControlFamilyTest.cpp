@@ -148,6 +148,8 @@ TEST(Control, EnteredValuesAreAppliedOnlyWhenTheyDiffer)
     EXPECT_TRUE(c->RedrawAgain());
     ASSERT_EQ(e.plug.hostValues.size(), 1u);
     EXPECT_DOUBLE_EQ(e.plug.hostValues[0].second, 1.0);
+    // The host hears the typed value as one edit of its own.
+    EXPECT_EQ(e.plug.hostCalls, (std::vector<std::string>{"begin 3", "set 3 1.0000", "end 3"}));
 }
 
 TEST(Control, AuxiliaryValuesFromTheHost)
