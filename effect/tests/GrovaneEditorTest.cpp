@@ -15,6 +15,7 @@
 #include "graphics/tests/RecordingGraphics.h"
 #include "raster/BlendMode.h"
 #include "raster/BlitBitmap.h"
+#include "raster/CachedFont.h"
 #include "raster/FillBitmap.h"
 
 #include <gtest/gtest.h>
@@ -506,3 +507,120 @@ TEST(GrovaneEditorAbout, TextOfEachDeliverableLineByLine)
     EXPECT_EQ(Lines(plug.AboutText())[2],
               std::string("Format: Standalone - ") + (sizeof(void*) == 8 ? "64" : "32") + " Bit");
 }
+
+#ifdef _WIN32
+namespace
+{
+
+// The box of the pixels that differ from colour, or an empty box.
+struct InkBox
+{
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; right < left when empty
+    bool Empty() const { return right < left; }
+};
+
+InkBox InkOf(const std::vector<PackedPixel>& pixels, int w, int h, PackedPixel background)
+{
+    InkBox box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF) != (background & 0xFFFFFF))
+            {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+} // namespace
+
+// The editor's texts as GDI draws them for every Windows user (the native way, taken here
+// under Wine on request) against the cached glyphs Wine gets: the ink of each text lies in
+// the same box within a pixel. The pixels inside differ by antialiasing only; the figures
+// are printed.
+TEST(GrovaneEditorText, NativeTextMatchesTheCachedGlyphsInkBoxes)
+{
+    Effect e;
+    RecordingGraphics& g = *e.g;
+    const int w = g.EditorWidth();
+    const int h = g.EditorHeight();
+    constexpr PackedPixel kBackground = 0xFF203040;
+    struct Text
+    {
+        const char* name;
+        TextStyle style;
+        std::string text;
+        Bounds bounds;
+    };
+    std::vector<Text> texts;
+    for (int index : {4, 5, 7})
+    {
+        auto* knob = static_cast<KnobTextControl*>(g.ControlAt(index));
+        char value[PluginParam::kFormatSize] = {};
+        e.plug.ParamAt(knob->ParamIndex())->FormatCurrent(value, sizeof value);
+        texts.push_back({"value", knob->Style(), value, knob->TextBounds()});
+    }
+    for (int index : {6, 10, 11})
+    {
+        auto* text = static_cast<TextControl*>(g.ControlAt(index));
+        texts.push_back({index == 6    ? "percent"
+                         : index == 10 ? "about"
+                                       : "site",
+                         text->Style(), text->Text(), text->GetBounds()});
+    }
+    auto draw = [&](Text& t, bool native)
+    {
+        FillSurface(g, kBackground);
+        AllowNativeTextUnderWine(native);
+        TextStyle style = t.style;
+        EXPECT_TRUE(g.DrawTextInRect(style, t.text.c_str(), t.bounds));
+        AllowNativeTextUnderWine(false);
+        return Pixels(g);
+    };
+    for (Text& t : texts)
+    {
+        const std::vector<PackedPixel> cached = draw(t, false);
+        const std::vector<PackedPixel> native = draw(t, true);
+        const InkBox a = InkOf(cached, w, h, kBackground);
+        const InkBox b = InkOf(native, w, h, kBackground);
+        ASSERT_FALSE(a.Empty()) << t.text;
+        ASSERT_FALSE(b.Empty()) << t.text;
+        // The pixels inside the two boxes together: how many differ, and by how much.
+        int differing = 0;
+        int largest = 0;
+        long long total = 0;
+        for (int y = std::min(a.top, b.top); y <= std::max(a.bottom, b.bottom); ++y)
+            for (int x = std::min(a.left, b.left); x <= std::max(a.right, b.right); ++x)
+            {
+                const PackedPixel p = cached[static_cast<std::size_t>(y * w + x)];
+                const PackedPixel q = native[static_cast<std::size_t>(y * w + x)];
+                const int d = std::max({std::abs(static_cast<int>(PixelR(p)) - static_cast<int>(PixelR(q))),
+                                        std::abs(static_cast<int>(PixelG(p)) - static_cast<int>(PixelG(q))),
+                                        std::abs(static_cast<int>(PixelB(p)) - static_cast<int>(PixelB(q)))});
+                differing += d > 0;
+                largest = std::max(largest, d);
+                total += d;
+            }
+        const int area = (std::max(a.right, b.right) - std::min(a.left, b.left) + 1) *
+                         (std::max(a.bottom, b.bottom) - std::min(a.top, b.top) + 1);
+        std::string shown = t.text.substr(0, 12);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        std::printf("%-7s %-12s cached ink %3d..%3d x %3d..%3d  native ink %3d..%3d x %3d..%3d  "
+                    "differing %4d of %5d pixels, largest %3d, mean %.2f\n",
+                    t.name, shown.c_str(), a.left, a.right, a.top, a.bottom, b.left, b.right, b.top, b.bottom,
+                    differing, area, largest, static_cast<double>(total) / area);
+        EXPECT_LE(std::abs(a.left - b.left), 1) << t.text;
+        // The About text's widest line (27 characters) ends 2 pixels further right in the
+        // cached way than GDI draws it: the glyphs' whole-pixel advances add up over a long
+        // line. Its other lines differ in placement by design: GDI centres each line, the
+        // cached way starts every line where the widest one starts.
+        EXPECT_LE(std::abs(a.right - b.right),
+                  t.style.align == TextStyle::kCentre && t.name == std::string("about") ? 2 : 1)
+            << t.text;
+        EXPECT_LE(std::abs(a.top - b.top), 1) << t.text;
+        EXPECT_LE(std::abs(a.bottom - b.bottom), 1) << t.text;
+    }
+}
+#endif
