@@ -1,5 +1,6 @@
 #include "effect/Grovane.h"
 
+#include "effect/GrovaneVersion.h"
 #include "effect/StereoPath.h"
 
 #include <climits>
@@ -10,10 +11,11 @@ namespace
 // Configuration handed to the core.
 constexpr const char* kChannels = "1-1 2-2"; // mono to mono, or stereo to stereo
 constexpr int kPresetCount = 1;
-constexpr const char* kEffectName = "Grovane";
+constexpr const char* kEffectName = GROVANE_PRODUCT_NAME;
 constexpr const char* kProductName = "";
-constexpr const char* kMakerName = "Tessaly";
-constexpr int32_t kVersion = 0x10201;     // 1.2.1
+constexpr const char* kMakerName = GROVANE_MAKER_NAME;
+constexpr int32_t kVersion = // 0x10201 for 1.2.1
+    (GROVANE_VERSION_MAJOR << 16) | (GROVANE_VERSION_MINOR << 8) | GROVANE_VERSION_PATCH;
 constexpr int32_t kUniqueId = 0x4772766E; // 'Grvn'
 constexpr int32_t kMakerId = 0x54737961;  // 'Tsya'
 constexpr int kLatency = 0;

@@ -6,11 +6,10 @@
 namespace
 {
 
-// One frame of a vertical filmstrip: the whole width, height / frames tall.
+// One frame of a vertical filmstrip: the whole width, one frame tall.
 Bounds FrameBoundsAt(int x, int y, const BitmapRef& bitmap)
 {
-    const int frameHeight = bitmap.frames > 1 ? bitmap.height / bitmap.frames : bitmap.height;
-    return Bounds{x, y, x + bitmap.width, y + frameHeight};
+    return Bounds{x, y, x + bitmap.width, y + bitmap.FrameHeight()};
 }
 
 // The grayed text's alpha.
@@ -31,19 +30,6 @@ KnobTextControl::KnobTextControl(PluginBase* plug, const Bounds& textBounds, int
 }
 
 KnobTextControl::~KnobTextControl() = default;
-
-int KnobTextControl::FrameFor(double value, int frames)
-{
-    if (frames < 2)
-        return 1;
-    // Limited in double precision: a value far outside 0..1 never reaches the conversion.
-    const double f = (frames - 1) * value + 0.5;
-    if (!(f >= 0.0))
-        return 1;
-    if (f >= frames - 1)
-        return frames;
-    return static_cast<int>(f) + 1;
-}
 
 void KnobTextControl::OpenEntryOverText()
 {
@@ -83,7 +69,7 @@ void KnobTextControl::MouseDoubleClick(int x, int y, const MouseState& mods)
 
 bool KnobTextControl::Render(Graphics& graphics)
 {
-    graphics.DrawBitmapFrame(bitmap, knobBounds, FrameFor(value, bitmap.frames), &blend);
+    graphics.DrawBitmapFrame(bitmap, knobBounds, FilmstripFrame(value, bitmap.frames), &blend);
 
     char text[PluginParam::kFormatSize] = {};
     if (const PluginParam* param = plug ? plug->ParamAt(paramIndex) : nullptr)

@@ -35,12 +35,8 @@ public:
     // Standard style: the default value comes back; RTAS style: opens the value entry over
     // the text box wherever the double click lands.
     void MouseDoubleClick(int x, int y, const MouseState& mods) override;
-    // The knob frame for the value, then the parameter's value text (alpha 127 when grayed).
+    // The knob frame for the value (FilmstripFrame), then the parameter's value text (alpha 127 when grayed).
     bool Render(Graphics& graphics) override;
-
-    // The filmstrip frame (1-based) for a normalized value on a strip of frames frames:
-    // rounded to the nearest, limited to 1..frames; NaN shows frame 1.
-    static int FrameFor(double value, int frames);
 
     const Bounds& TextBounds() const { return textBounds; }
     const Bounds& KnobBounds() const { return knobBounds; }

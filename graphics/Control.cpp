@@ -151,7 +151,13 @@ void Control::ApplyEnteredValue(double normalized)
     if (normalized != value)
     {
         value = normalized;
+        // The host hears a typed value as one edit of its own: begin, the value, end.
+        const bool edit = plug && paramIndex >= 0;
+        if (edit)
+            plug->HostBeginParamEdit(paramIndex);
         MarkDirty(true);
+        if (edit)
+            plug->HostEndParamEdit(paramIndex);
         redrawAgain = true;
     }
 }

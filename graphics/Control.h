@@ -75,8 +75,9 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    // A value typed into the value entry (normalized): stored, pushed to the plug-in and
-    // drawn on two redraws when it differs from the current value.
+    // A value typed into the value entry (normalized): stored, pushed to the plug-in
+    // between a begin and an end of a host edit, and drawn on two redraws, when it differs
+    // from the current value.
     void ApplyEnteredValue(double normalized);
     // Asks the graphics core to prompt for a value of the bound parameter (a menu of its
     // display texts, or a text box centred on the control). Nothing without a parameter or

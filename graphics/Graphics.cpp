@@ -237,6 +237,7 @@ bool Graphics::RenderDirty(const Bounds& bounds)
     if (controls.Count() == 0)
         return true;
     drawBounds = bounds;
+    rendering = true;
     // The count is read on every step: a control may change the list while it draws.
     for (int i = 0; i < controls.Count(); ++i)
     {
@@ -252,6 +253,7 @@ bool Graphics::RenderDirty(const Bounds& bounds)
         }
         control->MarkClean();
     }
+    rendering = false;
     return PaintRegion(bounds);
 }
 
@@ -331,6 +333,15 @@ void Graphics::ReleaseCapture()
 {
     captureIndex = -1;
     captured = nullptr;
+}
+
+void Graphics::EndGestureForEntry()
+{
+    Control* control = CapturedControl();
+    ReleaseCapture();
+    lastMouseX = lastMouseY = -1;
+    if (control && plug && control->ParamIndex() >= 0)
+        plug->HostEndParamEdit(control->ParamIndex());
 }
 
 Control* Graphics::CapturedOrTarget(int x, int y, int* index) const

@@ -150,7 +150,9 @@ public:
     // Draws frame (1-based) of ref's filmstrip into bounds. Answers true.
     bool DrawBitmapFrame(const BitmapRef& ref, const Bounds& bounds, int frame, const Blend* blend);
     // Draws text with style inside bounds; answers false when no font could be made. Empty
-    // or absent text answers true. May set style.cachedFont.
+    // or absent text answers true. May set style.cachedFont. Inside RenderDirty the ink is
+    // clipped to the rectangle being redrawn; called elsewhere (a window layer drawing its
+    // own text), it is not.
     bool DrawTextInRect(TextStyle& style, const char* text, const Bounds& bounds);
 
     // ---- Events from the window layer, in editor pixels. [editor thread]
@@ -203,6 +205,12 @@ protected:
     Control* CapturedOrTarget(int x, int y, int* index) const;
     void SetCapture(int index);
     void ReleaseCapture();
+    // A text entry opened: the mouse gesture in progress (the press that opened it) ends
+    // here. The captured control's parameter edit is ended with the host and the capture
+    // released, so that the entry owns the following input and the press's release is
+    // nobody's; a commit later reaches the host as an edit of its own. Nothing without a
+    // capture. [editor thread]
+    void EndGestureForEntry();
     // Text drawing and measuring share one routine: the font is found or made, coloured,
     // then asked to draw (or measure, when measureInto is given).
     bool TextInRect(TextStyle& style, const char* text, const Bounds& bounds, Bounds* measureInto);
@@ -210,6 +218,8 @@ protected:
     PluginBase* plug;
     OwnedPtrList<Control> controls;
     Bounds drawBounds;
+    // RenderDirty is drawing the controls (text is then clipped to drawBounds).
+    bool rendering = false;
     RasterBitmap* surface = nullptr;
     int width;
     int height;

@@ -3,7 +3,16 @@
 #include "graphics/FontCache.h"
 #include "graphics/Graphics.h"
 #include "raster/CachedFont.h"
+#include "raster/MemBitmap.h"
 #include "raster/SystemFont.h"
+
+#include <cstring>
+
+namespace
+{
+// Pixels a glyph may reach beyond the box its text measures (overhangs, antialiasing).
+constexpr int kInkMargin = 4;
+} // namespace
 
 bool Graphics::DrawTextInRect(TextStyle& style, const char* text, const Bounds& bounds)
 {
@@ -52,7 +61,41 @@ bool Graphics::TextInRect(TextStyle& style, const char* text, const Bounds& boun
     if (!measureInto)
     {
         PixelRect rect = ToPixelRect(bounds);
-        font->DrawTextUtf8(surface, text, -1, rect, flags);
+        if (!rendering)
+        {
+            font->DrawTextUtf8(surface, text, -1, rect, flags);
+            return true;
+        }
+        // Inside a redraw the text lands only inside the rectangle being redrawn, as bitmaps
+        // do: a control reaching into it must not draw over what lies above it elsewhere.
+        Bounds ink = bounds;
+        TextInRect(style, text, bounds, &ink);
+        ink = Bounds{ink.left - kInkMargin, ink.top - kInkMargin, ink.right + kInkMargin,
+                     ink.bottom + kInkMargin};
+        const Bounds clip = Clip(Clip(ink, drawBounds), Bounds{0, 0, surface->Width(), surface->Height()});
+        if (clip.Empty() || clip.Width() <= 0 || clip.Height() <= 0)
+            return true;
+        if (clip == ink)
+        {
+            font->DrawTextUtf8(surface, text, -1, rect, flags);
+            return true;
+        }
+        // Only partly inside: drawn into a copy of the part inside, which is copied back.
+        MemBitmap part(clip.Width(), clip.Height());
+        if (!part.PixelData() || !surface->PixelData())
+            return false;
+        auto copyRows = [&](RasterBitmap& to, int toX, int toY, RasterBitmap& from, int fromX, int fromY)
+        {
+            for (int y = 0; y < clip.Height(); ++y)
+                std::memcpy(to.PixelData() + static_cast<std::size_t>(toY + y) * to.RowStride() + toX,
+                            from.PixelData() + static_cast<std::size_t>(fromY + y) * from.RowStride() + fromX,
+                            static_cast<std::size_t>(clip.Width()) * sizeof(PackedPixel));
+        };
+        copyRows(part, 0, 0, *surface, clip.left, clip.top);
+        PixelRect shifted{rect.left - clip.left, rect.top - clip.top, rect.right - clip.left,
+                          rect.bottom - clip.top};
+        font->DrawTextUtf8(&part, text, -1, shifted, flags);
+        copyRows(*surface, clip.left, clip.top, part, 0, 0);
         return true;
     }
 

@@ -3,16 +3,13 @@
 #include "core/ModuleHandle.h"
 #include "core/PluginBase.h"
 #include "core/PluginParam.h"
+#include "graphics/EntryText.h"
 #include "graphics/GraphicsWindow.h"
 #include "raster/PngResource.h"
 #include "raster/RasterBitmap.h"
 
 #include <windows.h>
 #include <windowsx.h>
-
-#include <commdlg.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 #include <cmath>
 #include <cstdio>
@@ -32,41 +29,6 @@ int timerRate = 25;
 // Window property holding an entry field's original procedure, so that the field can
 // always reach it, even when no editor claims the field any more.
 constexpr const char* kEntryProcProperty = "GrovaneEntryProc";
-
-// A function of a system library that the editor needs only now and then (dialogs, the
-// shell, the connection state): the library is loaded for the call and let go afterwards.
-// Loading the plug-in (hosts load every plug-in they scan) thus loads only kernel32,
-// user32, gdi32 and advapi32, not these libraries and everything they pull in.
-template <class Function> class SystemCall
-{
-public:
-    SystemCall(const char* library, const char* name) : module_(LoadLibraryA(library))
-    {
-        if (module_)
-            function_ = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-    ~SystemCall()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    SystemCall(const SystemCall&) = delete;
-    SystemCall& operator=(const SystemCall&) = delete;
-    // None when the library or the function is missing.
-    Function operator*() const { return function_; }
-
-private:
-    HMODULE module_;
-    Function function_ = nullptr;
-};
-
-// The signatures of those functions.
-using ConnectedStateFunction = BOOL(WINAPI*)(LPDWORD, DWORD);
-using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
-using SpecialFolderFunction = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
-using FolderPathFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPSTR);
-using FileDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEA);
-using ColourDialogFunction = BOOL(WINAPI*)(LPCHOOSECOLORA);
 
 HWND Hwnd(void* handle)
 {
@@ -90,38 +52,6 @@ MouseState ModsFromFlags(WPARAM flags, bool (*hostKeyDown)(int) = nullptr)
     mods.control = (flags & MK_CONTROL) != 0;
     mods.alt = hostKeyDown ? hostKeyDown(kHostKeyOption) : GetKeyState(VK_MENU) < 0;
     return mods;
-}
-
-// Copies the part of path up to and including its last backslash into out; out stays
-// empty without one.
-void StoreFolderOf(const char* path, TextBuffer& out)
-{
-    const char* slash = std::strrchr(path, '\\');
-    if (slash)
-        out.Set(path, static_cast<int>(slash - path + 1));
-}
-
-void FolderOfModule(HMODULE module, TextBuffer& out)
-{
-    out.Clear();
-    char path[256] = {};
-    const DWORD n = GetModuleFileNameA(module, path, sizeof path);
-    if (n == 0)
-        return;
-    path[sizeof path - 1] = '\0';
-    StoreFolderOf(path, out);
-}
-
-UINT_PTR CALLBACK ColourDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-    {
-        const auto* choose = reinterpret_cast<const CHOOSECOLORA*>(lParam);
-        const char* prompt = choose ? reinterpret_cast<const char*>(choose->lCustData) : nullptr;
-        if (prompt && *prompt)
-            SetWindowTextA(dialog, prompt);
-    }
-    return 0;
 }
 
 // One native menu built from a PopupMenu: the command identifiers [first, first + count)
@@ -182,28 +112,6 @@ HMENU BuildMenu(PopupMenu* menu, int& next, std::vector<MenuRange>& ranges)
         AppendMenuA(native, flags, id, text.c_str());
     }
     return native;
-}
-
-struct TopWindowSearch
-{
-    DWORD process;
-    const char* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindTopWindow(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<TopWindowSearch*>(context);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char name[256] = {};
-    if (process == search->process && GetClassNameA(window, name, sizeof name) > 0 &&
-        std::strcmp(name, search->className) == 0)
-    {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 } // namespace
@@ -495,7 +403,10 @@ intptr_t GraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_t
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         ::ReleaseCapture();
-        HandleMouseUp(x, y, ModsFromFlags(wParam, hostKeyDown));
+        // With a field open, the release belongs to the press that opened it, whose
+        // gesture ended then.
+        if (!entryWindow_)
+            HandleMouseUp(x, y, ModsFromFlags(wParam, hostKeyDown));
         return 0;
     case WM_LBUTTONDBLCLK:
         if (HandleDoubleClick(x, y, ModsFromFlags(wParam, hostKeyDown)))
@@ -624,6 +535,12 @@ void GraphicsWin::OpenTextEntry(Control* control, const TextStyle& style, const 
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GraphicsWinAccess::EntryProc)));
     SetPropA(field, kEntryProcProperty, entryPreviousProc_);
     SetFocus(field);
+    // The press that opened the field ends here: the host's edit is closed and the mouse
+    // is let go, so that a click in the field reaches the field (placing its caret) and
+    // the press's release goes to no control.
+    if (GetCapture() == window_)
+        ::ReleaseCapture();
+    EndGestureForEntry();
 }
 
 intptr_t GraphicsWin::HandleEntryMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
@@ -647,31 +564,20 @@ intptr_t GraphicsWin::HandleEntryMessage(unsigned message, uintptr_t wParam, int
         return code;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_RETURN)
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE)
         {
-            entryState_ = kEntryCommit;
+            // Enter commits; Escape leaves the value as it was.
+            entryState_ = wParam == VK_RETURN ? kEntryCommit : kEntryCancel;
             return 0;
         }
         break;
     case WM_CHAR:
-        // Enter commits (WM_KEYDOWN above); its character would put a line break into the
-        // multi-line field and so into the entered text.
-        if (wParam == '\r' || wParam == '\n')
+        // Enter commits and Escape cancels (WM_KEYDOWN above); their characters would put
+        // a line break or a control character into the multi-line field.
+        if (wParam == '\r' || wParam == '\n' || wParam == 0x1B)
             return 0;
-        if (entryParam_ && wParam != VK_BACK)
-        {
-            const int kind = entryParam_->Type();
-            const bool digit = wParam >= '0' && wParam <= '9';
-            const bool sign = wParam == '-' || wParam == '+';
-            bool accepted = true;
-            if (kind == PluginParam::kTypeBool || kind == PluginParam::kTypeInt ||
-                kind == PluginParam::kTypeEnum)
-                accepted = digit || sign;
-            else if (kind == PluginParam::kTypeDouble)
-                accepted = digit || sign || wParam == '.';
-            if (!accepted)
-                return 0;
-        }
+        if (wParam != VK_BACK && !EntryCharacterAccepted(entryParam_, static_cast<unsigned>(wParam)))
+            return 0;
         break;
     case WM_COMMAND:
         if (HIWORD(wParam) == 1)
@@ -693,28 +599,7 @@ void GraphicsWin::ApplyEntry()
     char text[kEntryTextSize] = {};
     SendMessageA(entryWindow_, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     text[sizeof text - 1] = '\0';
-    if (!entryParam_)
-    {
-        entryControl_->SetValueFromText(text);
-        return;
-    }
-    double v = 0.0;
-    const int kind = entryParam_->Type();
-    if (kind == PluginParam::kTypeEnum || kind == PluginParam::kTypeBool)
-    {
-        int listed = 0;
-        if (entryParam_->LookUpDisplayText(text, &listed))
-            v = listed;
-    }
-    else
-    {
-        v = std::strtod(text, nullptr);
-        if (entryParam_->NegateDisplay())
-            v = -v;
-    }
-    if (std::isnan(v))
-        return;
-    entryControl_->ApplyEnteredValue(entryParam_->NormalizeValue(v));
+    ApplyEnteredText(entryControl_, entryParam_, text);
 }
 
 void GraphicsWin::EndEntry()
@@ -754,6 +639,9 @@ void GraphicsWin::SetEditorSize(int newWidth, int newHeight)
         return;
     const int dW = newWidth - width;
     const int dH = newHeight - height;
+    // An open entry ends unapplied: its control goes with the others, and no later tick
+    // may reach it.
+    EndEntry();
     Graphics::SetEditorSize(newWidth, newHeight);
     if (!window_)
         return;
@@ -785,7 +673,7 @@ void GraphicsWin::SetEditorSize(int newWidth, int newHeight)
     InvalidateRect(window_, &all, FALSE);
 }
 
-// ---- Menus and dialogs.
+// ---- Menus.
 
 PopupMenu* GraphicsWin::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
 {
@@ -822,58 +710,6 @@ PopupMenu* GraphicsWin::ShowPopupMenu(PopupMenu* menu, const Bounds& bounds)
     return chosen;
 }
 
-HWND__* GraphicsWin::TopLevelWindow()
-{
-    if (topWindow_ && IsWindow(topWindow_))
-        return topWindow_;
-    topWindow_ = nullptr;
-    if (window_)
-    {
-        HWND top = window_;
-        while (HWND up = GetParent(top))
-            top = up;
-        if (top != window_)
-        {
-            topWindow_ = top;
-            GetClassNameA(top, topWindowClass_, sizeof topWindowClass_);
-        }
-    }
-    else if (topWindowClass_[0] != '\0')
-    {
-        TopWindowSearch search{GetCurrentProcessId(), topWindowClass_, nullptr};
-        EnumWindows(FindTopWindow, reinterpret_cast<LPARAM>(&search));
-        topWindow_ = search.found;
-    }
-    return topWindow_;
-}
-
-int GraphicsWin::ShowMessageBox(const char* text, const char* caption, int type)
-{
-    return MessageBoxA(TopLevelWindow(), text, caption, static_cast<UINT>(type));
-}
-
-bool GraphicsWin::LaunchURL(const char* url, const char* caption, const char* confirmText,
-                            const char* errorText)
-{
-    if (!url || !*url)
-        return false;
-    if (confirmText && MessageBoxA(window_, confirmText, caption, MB_YESNO) != IDYES)
-        return false;
-    DWORD connection = 0;
-    const SystemCall<ConnectedStateFunction> connected("wininet.dll", "InternetGetConnectedState");
-    const SystemCall<ShellExecuteFunction> shellExecute("shell32.dll", "ShellExecuteA");
-    if (*connected && *shellExecute && (*connected)(&connection, 0))
-    {
-        const auto result = reinterpret_cast<intptr_t>(
-            (*shellExecute)(window_, "open", url, nullptr, nullptr, SW_SHOWNORMAL));
-        if (result > 32)
-            return true;
-    }
-    if (errorText)
-        MessageBoxA(window_, errorText, caption, MB_OK);
-    return false;
-}
-
 void GraphicsWin::HideCursor()
 {
     if (cursorHidden)
@@ -893,126 +729,6 @@ void GraphicsWin::RestoreCursor()
     SetCursorPos(savedCursorX, savedCursorY);
     ShowCursor(TRUE);
     cursorHidden = false;
-}
-
-void GraphicsWin::ExecutableFolder(TextBuffer& out)
-{
-    FolderOfModule(nullptr, out);
-}
-
-void GraphicsWin::ModuleFolder(TextBuffer& out)
-{
-    FolderOfModule(module_, out);
-}
-
-void GraphicsWin::DesktopFolder(TextBuffer& out)
-{
-    out.Clear();
-    char path[MAX_PATH] = {};
-    const SystemCall<SpecialFolderFunction> query("shell32.dll", "SHGetSpecialFolderPathA");
-    if (*query && (*query)(nullptr, path, CSIDL_DESKTOP, FALSE))
-        out.Set(path);
-}
-
-void GraphicsWin::LocalAppDataFolder(TextBuffer& out)
-{
-    out.Clear();
-    char path[MAX_PATH] = {};
-    const SystemCall<FolderPathFunction> query("shell32.dll", "SHGetFolderPathA");
-    if (*query && SUCCEEDED((*query)(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, path)))
-        out.Set(path);
-}
-
-void GraphicsWin::AskForFile(TextBuffer& out, int action, TextBuffer& folder, const char* extensions)
-{
-    if (!window_)
-    {
-        out.Clear();
-        return;
-    }
-    char file[256] = {};
-    std::strncpy(file, out.Get(), sizeof file - 1);
-    if (folder.Empty())
-        DesktopFolder(folder);
-
-    // "*.a;*.b" twice (description and pattern), each terminated, then the list's end.
-    std::string pattern;
-    if (extensions)
-    {
-        const char* p = extensions;
-        while (*p)
-        {
-            while (*p == ' ')
-                ++p;
-            const char* end = p;
-            while (*end && *end != ' ')
-                ++end;
-            if (end > p)
-            {
-                if (!pattern.empty())
-                    pattern += ';';
-                pattern += "*.";
-                pattern.append(p, static_cast<std::size_t>(end - p));
-            }
-            p = end;
-        }
-    }
-    std::string filter;
-    if (!pattern.empty())
-    {
-        filter = pattern;
-        filter += '\0';
-        filter += pattern;
-        filter += '\0';
-        filter += '\0';
-    }
-
-    OPENFILENAMEA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = sizeof file;
-    dialog.lpstrInitialDir = folder.Empty() ? nullptr : folder.Get();
-    dialog.Flags =
-        action == 1 ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    const SystemCall<FileDialogFunction> ask("comdlg32.dll",
-                                             action == 1 ? "GetSaveFileNameA" : "GetOpenFileNameA");
-    if (!*ask || !(*ask)(&dialog))
-    {
-        out.Clear();
-        return;
-    }
-    file[sizeof file - 1] = '\0';
-    out.Set(file);
-    char drive[_MAX_DRIVE] = {};
-    char directory[_MAX_DIR] = {};
-    // The path is shorter than the buffers, so the split cannot overrun them.
-    _splitpath(file, drive, directory, nullptr, nullptr);
-    char joined[_MAX_DRIVE + _MAX_DIR] = {};
-    std::snprintf(joined, sizeof joined, "%s%s", drive, directory);
-    folder.Set(joined);
-}
-
-bool GraphicsWin::ChooseColour(ColourRGBA& colour, const char* prompt)
-{
-    if (!window_)
-        return false;
-    CHOOSECOLORA dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = window_;
-    dialog.rgbResult = colour.ToColourRef();
-    dialog.lpCustColors = customColours_;
-    dialog.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK | CC_SOLIDCOLOR | CC_ANYCOLOR;
-    dialog.lCustData = reinterpret_cast<LPARAM>(prompt);
-    dialog.lpfnHook = ColourDialogHook;
-    const SystemCall<ColourDialogFunction> choose("comdlg32.dll", "ChooseColorA");
-    if (!*choose || !(*choose)(&dialog))
-        return false;
-    colour.R = GetRValue(dialog.rgbResult);
-    colour.G = GetGValue(dialog.rgbResult);
-    colour.B = GetBValue(dialog.rgbResult);
-    return true;
 }
 
 RasterBitmap* GraphicsWin::LoadImageResource(int resourceId, const char* name)

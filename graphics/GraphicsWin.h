@@ -3,8 +3,8 @@
 // the host's window shows the core's surface; a timer (id 2, every 1000 / frameRate ms)
 // redraws the dirty controls and copies their rectangle to the screen with one BitBlt;
 // mouse and key messages become the core's events. It also gives the core its in-place
-// text entry (an EDIT child), popup menus, message boxes, file and colour dialogs, folder
-// queries and URL launching.
+// text entry (an EDIT child) and popup menus here, and message boxes, file and colour
+// dialogs, folder queries and URL launching (GraphicsDialogsWin.cpp).
 //
 // Threads: everything here runs on the thread that owns the editor window (the host's
 // user-interface thread), including the process-wide open-window count and timer rate.
@@ -50,6 +50,7 @@ public:
     // ---- The window operations of Graphics. [editor thread]
     bool PaintRegion(const Bounds& bounds) override;
     void CancelTextEntry() override;
+    // The core's resize (an open entry ends first, unapplied), and the windows follow.
     void SetEditorSize(int width, int height) override;
     int ShowMessageBox(const char* text, const char* caption, int type) override;
     PopupMenu* ShowPopupMenu(PopupMenu* menu, const Bounds& bounds) override;

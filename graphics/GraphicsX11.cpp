@@ -9,6 +9,7 @@
 
 #include "core/PluginBase.h"
 #include "core/PluginParam.h"
+#include "graphics/EntryText.h"
 #include "graphics/GraphicsWindow.h"
 #include "graphics/GraphicsX11Resources.h"
 #include "raster/FillBitmap.h"
@@ -427,8 +428,16 @@ void GraphicsX11::HandleEvent(XEvent& event)
         const int y = event.xbutton.y;
         if (entryControl_)
         {
-            // A click anywhere ends the entry without applying it, and is not passed on.
-            EndEntry(true);
+            // A left click in the field places the caret; any other click ends the entry
+            // without applying it, and is not passed on.
+            if (button == Button1 && entryBounds_.Contains(x, y))
+            {
+                entrySelected_ = false;
+                entryCaret_ = EntryIndexAt(x);
+                RedrawEntry();
+            }
+            else
+                EndEntry(true);
             return;
         }
         if (button == 4 || button == 5)
@@ -461,8 +470,10 @@ void GraphicsX11::HandleEvent(XEvent& event)
     }
     case ButtonRelease:
     {
+        // With the entry open a release belongs to a press that opened the entry (whose
+        // gesture ended then) or placed its caret.
         const unsigned button = event.xbutton.button;
-        if (button == Button1 || button == Button3)
+        if ((button == Button1 || button == Button3) && !entryControl_)
             HandleMouseUp(event.xbutton.x, event.xbutton.y,
                           ModsForButton(event.xbutton.state, button, false));
         break;
@@ -552,7 +563,59 @@ void GraphicsX11::OpenTextEntry(Control* control, const TextStyle& style, const 
     std::snprintf(entryText_, sizeof entryText_, "%s", text ? text : "");
     entryText_[entryLimit_] = '\0';
     entrySelected_ = true;
+    entryCaret_ = static_cast<int>(std::strlen(entryText_));
     // The field's pixels are drawn at once and with every redraw until it ends.
+    PaintRegion(entryBounds_);
+    // The press that opened the entry ends here: the host's edit is closed, and the
+    // press's release goes to no control.
+    EndGestureForEntry();
+}
+
+int GraphicsX11::EntryTextLeft()
+{
+    const Bounds& b = entryBounds_;
+    if (entryText_[0] == '\0')
+        return entryStyle_.align == TextStyle::kLeft    ? b.left + 1
+               : entryStyle_.align == TextStyle::kRight ? b.right - 2
+                                                        : (b.left + b.right) / 2;
+    Bounds measured = b;
+    MeasureText(entryStyle_, entryText_, measured);
+    return measured.left;
+}
+
+int GraphicsX11::EntryCaretX(int index)
+{
+    const int left = EntryTextLeft();
+    if (index <= 0)
+        return left;
+    char before[kEntryTextSize] = {};
+    std::snprintf(before, sizeof before, "%.*s", index, entryText_);
+    Bounds measured = entryBounds_;
+    MeasureText(entryStyle_, before, measured);
+    return left + (measured.right - measured.left);
+}
+
+int GraphicsX11::EntryIndexAt(int x)
+{
+    const int length = static_cast<int>(std::strlen(entryText_));
+    int best = 0;
+    int bestDistance = std::abs(x - EntryCaretX(0));
+    for (int i = 1; i <= length; ++i)
+    {
+        const int distance = std::abs(x - EntryCaretX(i));
+        if (distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void GraphicsX11::RedrawEntry()
+{
+    entryControl_->MarkDirty(false);
+    Tick();
     PaintRegion(entryBounds_);
 }
 
@@ -580,34 +643,16 @@ void GraphicsX11::DrawEntry()
         return;
     }
     if (hasText)
-    {
         DrawTextInRect(entryStyle_, entryText_, b);
-        MeasureText(entryStyle_, entryText_, measured);
-    }
-    else
-    {
-        const int centre = entryStyle_.align == TextStyle::kLeft    ? b.left + 1
-                           : entryStyle_.align == TextStyle::kRight ? b.right - 2
-                                                                    : (b.left + b.right) / 2;
-        measured = Bounds{centre, b.top, centre, b.bottom};
-    }
-    // The caret after the last character.
-    FillBitmapRect(surface, std::min(measured.right, b.right - 1), b.top + 2, 1, b.bottom - b.top - 4,
-                   MakePackedPixel(255, ink.R, ink.G, ink.B), 1.0f, 0);
+    // The caret before the character it stands at.
+    FillBitmapRect(surface, std::clamp(EntryCaretX(entryCaret_), b.left, b.right - 1), b.top + 2, 1,
+                   b.bottom - b.top - 4, MakePackedPixel(255, ink.R, ink.G, ink.B), 1.0f, 0);
 }
 
 bool GraphicsX11::EntryAccepts(const PluginParam* param, char c)
 {
-    if (!param)
-        return static_cast<unsigned char>(c) >= 32;
-    const bool digit = c >= '0' && c <= '9';
-    const bool sign = c == '-' || c == '+';
-    const int kind = param->Type();
-    if (kind == PluginParam::kTypeBool || kind == PluginParam::kTypeInt || kind == PluginParam::kTypeEnum)
-        return digit || sign;
-    if (kind == PluginParam::kTypeDouble)
-        return digit || sign || c == '.';
-    return static_cast<unsigned char>(c) >= 32;
+    return static_cast<unsigned char>(c) >= 32 &&
+           EntryCharacterAccepted(param, static_cast<unsigned char>(c));
 }
 
 void GraphicsX11::EntryKey(XEvent& event)
@@ -622,7 +667,7 @@ void GraphicsX11::EntryKey(XEvent& event)
         char text[kEntryTextSize];
         std::memcpy(text, entryText_, sizeof text);
         EndEntry(false);
-        ApplyEntryText(control, param, text);
+        ApplyEnteredText(control, param, text);
         RedrawAll();
         return;
     }
@@ -632,62 +677,52 @@ void GraphicsX11::EntryKey(XEvent& event)
         return;
     }
     int length = static_cast<int>(std::strlen(entryText_));
-    if (keysym == XK_BackSpace || keysym == XK_Delete)
+    if (entrySelected_ &&
+        (keysym == XK_BackSpace || keysym == XK_Delete || (n == 1 && EntryAccepts(entryParam_, typed[0]))))
     {
-        if (entrySelected_)
-            length = 0;
-        else if (length > 0)
-            --length;
-        entryText_[length] = '\0';
-        entrySelected_ = false;
+        // Typing over a selection replaces it.
+        entryText_[0] = '\0';
+        length = entryCaret_ = 0;
+        if (keysym == XK_BackSpace || keysym == XK_Delete)
+        {
+            entrySelected_ = false;
+            RedrawEntry();
+            return;
+        }
+    }
+    entryCaret_ = std::clamp(entryCaret_, 0, length);
+    char* at = entryText_ + entryCaret_;
+    if (keysym == XK_BackSpace)
+    {
+        if (entryCaret_ == 0)
+            return;
+        std::memmove(at - 1, at, static_cast<std::size_t>(length - entryCaret_ + 1));
+        --entryCaret_;
+    }
+    else if (keysym == XK_Delete)
+    {
+        if (entryCaret_ == length)
+            return;
+        std::memmove(at, at + 1, static_cast<std::size_t>(length - entryCaret_));
+    }
+    else if (keysym == XK_Left || keysym == XK_Right || keysym == XK_Home || keysym == XK_End)
+    {
+        entryCaret_ = keysym == XK_Home  ? 0
+                      : keysym == XK_End ? length
+                                         : std::clamp(entryCaret_ + (keysym == XK_Left ? -1 : 1), 0, length);
     }
     else if (n == 1 && EntryAccepts(entryParam_, typed[0]))
     {
-        if (entrySelected_)
-            length = 0;
-        entrySelected_ = false;
-        if (length < entryLimit_)
-        {
-            entryText_[length] = typed[0];
-            entryText_[length + 1] = '\0';
-        }
-        else
-            entryText_[length] = '\0';
+        if (length >= entryLimit_)
+            return;
+        std::memmove(at + 1, at, static_cast<std::size_t>(length - entryCaret_ + 1));
+        *at = typed[0];
+        ++entryCaret_;
     }
     else
         return;
-    // The control beneath is drawn again, then the field over it.
-    entryControl_->MarkDirty(false);
-    Tick();
-    PaintRegion(entryBounds_);
-}
-
-void GraphicsX11::ApplyEntryText(Control* control, PluginParam* param, const char* text)
-{
-    if (!control || !text)
-        return;
-    if (!param)
-    {
-        control->SetValueFromText(text);
-        return;
-    }
-    double v = 0.0;
-    const int kind = param->Type();
-    if (kind == PluginParam::kTypeEnum || kind == PluginParam::kTypeBool)
-    {
-        int listed = 0;
-        if (param->LookUpDisplayText(text, &listed))
-            v = listed;
-    }
-    else
-    {
-        v = std::strtod(text, nullptr);
-        if (param->NegateDisplay())
-            v = -v;
-    }
-    if (std::isnan(v))
-        return;
-    control->ApplyEnteredValue(param->NormalizeValue(v));
+    entrySelected_ = false;
+    RedrawEntry();
 }
 
 void GraphicsX11::EndEntry(bool redraw)
@@ -695,6 +730,7 @@ void GraphicsX11::EndEntry(bool redraw)
     entryControl_ = nullptr;
     entryParam_ = nullptr;
     entryText_[0] = '\0';
+    entryCaret_ = 0;
     if (redraw)
         RedrawAll();
 }

@@ -16,8 +16,9 @@
 // the core only through SetControlsFromParam, which only stores values.
 //
 // Services: the text entry is drawn and edited inside the editor (X11 has no native edit
-// field); popup menus are a plain list window of our own; LaunchURL runs xdg-open; the
-// folders come from /proc/self/exe, the library's own path and the XDG variables. Message
+// field; a click in it places the caret, the arrows, Home and End move it); popup menus
+// are a plain list window of our own; LaunchURL runs xdg-open; the folders come from
+// /proc/self/exe, the library's own path and the XDG variables. Message
 // boxes, file and colour dialogs have no fitting X11 form and answer as cancelled.
 
 #include "graphics/Graphics.h"
@@ -74,15 +75,14 @@ public:
     // ---- Inspection (tests and tools). [editor thread, or any thread while detached]
     bool EntryOpen() const { return entryControl_ != nullptr; }
     const char* EntryText() const { return entryText_; }
+    // The caret's place: the number of characters before it.
+    int EntryCaret() const { return entryCaret_; }
     // Editor windows open in this process (this library). [any thread]
     static int OpenWindowCount();
     // Maps an X keysym to a KeyCode, or -1 when controls get no code for it.
     static int KeyCodeFor(unsigned long keysym);
-    // Applies text as typed into an entry for param / control, as Return in the entry does.
-    // [editor thread]
-    static void ApplyEntryText(Control* control, PluginParam* param, const char* text);
-    // Whether the entry for param accepts the typed character c (digits and signs for
-    // whole-number, enumerated and on/off parameters, a point as well for real ones).
+    // Whether the entry for param accepts the typed character c: no control characters,
+    // and what EntryCharacterAccepted allows.
     static bool EntryAccepts(const PluginParam* param, char c);
 
 private:
@@ -100,6 +100,13 @@ private:
     void EndEntry(bool redraw);
     // Draws the entry box into the surface (background, text, caret).
     void DrawEntry();
+    // The entry's text: where it starts (x of its left edge as drawn) and the x of the
+    // caret before character index; the character boundary nearest to x.
+    int EntryTextLeft();
+    int EntryCaretX(int index);
+    int EntryIndexAt(int x);
+    // Draws the control under the entry again, then the entry over it.
+    void RedrawEntry();
     void RedrawAll();
 
     _XDisplay* display_ = nullptr;
@@ -124,4 +131,5 @@ private:
     char entryText_[kEntryTextSize] = {};
     int entryLimit_ = 0;
     bool entrySelected_ = false; // the whole text is selected: typing replaces it
+    int entryCaret_ = 0;         // characters before the caret, 0..strlen(entryText_)
 };

@@ -8,6 +8,7 @@
 #include "raster/SystemFont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -222,6 +223,16 @@ const GlyphRecord* CachedFont::GlyphFor(std::uint16_t code)
     return record->offset > 0 ? record : nullptr;
 }
 
+namespace
+{
+std::atomic<bool> nativeUnderWine{false};
+} // namespace
+
+void AllowNativeTextUnderWine(bool allow)
+{
+    nativeUnderWine.store(allow, std::memory_order_relaxed);
+}
+
 int CachedFont::DrawTextUtf8(RasterBitmap* bitmap, const char* text, int length, PixelRect& bounds,
                              int callFlags)
 {
@@ -230,7 +241,7 @@ int CachedFont::DrawTextUtf8(RasterBitmap* bitmap, const char* text, int length,
     const bool internal = (callFlags & kTextInternal) != 0;
     callFlags &= ~kTextInternal;
     if ((flags & kFontNativeAllowed) && gdiFont && !internal && !(callFlags & kTextAlphaWeight) &&
-        !RunningUnderWine())
+        (!RunningUnderWine() || nativeUnderWine.load(std::memory_order_relaxed)))
         return DrawTextNative(*this, bitmap, text, length, bounds, callFlags);
     if (callFlags & kTextMeasure)
         return MeasureCached(text, length, bounds);

@@ -6,7 +6,7 @@
 // - Native (Windows): GDI DrawText draws the text itself, into the bitmap's device context
 //   or into a process-wide scratch bitmap that is blitted back. Taken only for a font made
 //   from a Windows font with kFontNativeAllowed, without kTextAlphaWeight, and not under
-//   Wine.
+//   Wine (unless AllowNativeTextUnderWine).
 //
 // Text walk (both measuring and cached drawing): characters come from DecodeUtf8; a
 // carriage return is skipped, a line feed starts a new line lineHeight pixels lower, any
@@ -56,6 +56,11 @@ struct GlyphRecord
 // Whether this process runs under Wine: the registry key HKEY_LOCAL_MACHINE\Software\Wine
 // exists. Looked up once per process; false off Windows. [any thread]
 bool RunningUnderWine();
+
+// Lets the native way be taken under Wine too (by default Wine gets the cached glyphs), so
+// that a test can draw text as every Windows user sees it and compare it with the cached
+// way. Process-wide; off at start. [editor thread]
+void AllowNativeTextUnderWine(bool allow);
 
 class CachedFont : public RasterFont
 {

@@ -177,26 +177,6 @@ TEST(MeterBar, AlwaysAsksToBeRedrawnAndTakesNoParameter)
     EXPECT_TRUE(meter.NeedsRedraw());
 }
 
-TEST(KnobTextControl, FrameIsTheNearestOfTheStripAndAlwaysInside)
-{
-    struct Case
-    {
-        double value;
-        int frame;
-    };
-    const Case cases[] = {
-        {0.0, 1},  {0.5, 51},  {1.0, 101}, {0.004, 1},  {0.005, 2},   {0.995, 101}, {kNaN, 1},
-        {-0.5, 1}, {7.0, 101}, {-kInf, 1}, {kInf, 101}, {1e300, 101}, {-1e300, 1},  {0.994, 100},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(KnobTextControl::FrameFor(c.value, 101), c.frame);
-    }
-    EXPECT_EQ(KnobTextControl::FrameFor(0.7, 1), 1);
-    EXPECT_EQ(KnobTextControl::FrameFor(0.7, 0), 1);
-}
-
 TEST(KnobTextControl, BoundsHoldTheKnobFrameAndTheTextBox)
 {
     MemBitmap strip(64, 8787);

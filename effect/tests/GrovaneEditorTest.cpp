@@ -14,11 +14,16 @@
 #include "graphics/tests/GraphicsFixtures.h"
 #include "graphics/tests/RecordingGraphics.h"
 #include "raster/BlendMode.h"
+#include "raster/BlitBitmap.h"
+#include "raster/CachedFont.h"
 #include "raster/FillBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -250,6 +255,156 @@ TEST(GrovaneEditor, AboutClickOpensTheOverlayAndAClickOutsideItsContentsClosesIt
     EXPECT_TRUE(e.host.requests.empty()) << "no parameter edit reached the host";
 }
 
+namespace
+{
+
+// A copy of w x h pixels of a bitmap, row by row.
+std::vector<PackedPixel> Pixels(RasterBitmap& bitmap, int w, int h)
+{
+    std::vector<PackedPixel> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(bitmap.PixelData()[y * bitmap.RowStride() + x]);
+    return pixels;
+}
+
+std::vector<PackedPixel> Pixels(Graphics& g)
+{
+    return Pixels(*g.Surface(), g.EditorWidth(), g.EditorHeight());
+}
+
+// pixels with the About overlay drawn over them as its control draws it.
+std::vector<PackedPixel> WithOverlay(const std::vector<PackedPixel>& pixels, Graphics& g)
+{
+    const int w = g.EditorWidth();
+    const int h = g.EditorHeight();
+    MemBitmap picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.PixelData()[y * picture.RowStride() + x] = pixels[static_cast<std::size_t>(y * w + x)];
+    const Control* about = g.ControlAt(9);
+    BlitBitmap(&picture, BitmapCache::Find(105), 0, 0, nullptr, about->GetBlend().weight,
+               BlendModeWord(about->GetBlend().method));
+    return Pixels(picture, w, h);
+}
+
+void Feed(Grovane& plug, double level)
+{
+    std::vector<double> in(1024, level), in2(1024, level), out(1024), out2(1024);
+    double* ins[] = {in.data(), in2.data()};
+    double* outs[] = {out.data(), out2.data()};
+    plug.Process(ins, outs, 1024);
+}
+
+// One editor tick: the dirty controls drawn. Answers the rectangle drawn.
+Bounds Tick(Graphics& g)
+{
+    Bounds dirty;
+    if (g.GatherDirty(dirty))
+        g.RenderDirty(dirty);
+    return dirty;
+}
+
+} // namespace
+
+// The overlay over the editor, pixel by pixel: under it the controls 0-8 as they were (the
+// overlay is translucent), on it 10-18; the meters go on being drawn under it on every
+// tick; closed, nothing of it or of 10-18 is left.
+TEST(GrovaneEditor, TheAboutOverlayCoversTheControlsAndCarriesItsOwnInPixels)
+{
+    Effect e;
+    RecordingGraphics& g = *e.g;
+    const int w = g.EditorWidth();
+    Feed(e.plug, 0.5);
+    g.RenderDirty({0, 0, 224, 434});
+    const std::vector<PackedPixel> closed = Pixels(g);
+
+    g.HandleMouseDown(180, 415, {});
+    g.HandleMouseUp(180, 415, {});
+    ASSERT_TRUE(e.plug.AboutVisible());
+    Tick(g);
+    const std::vector<PackedPixel> open = Pixels(g);
+    const std::vector<PackedPixel> expected = WithOverlay(closed, g);
+    // Which pixels the overlay's contents (controls 10-18) may touch: their bounds, and for
+    // the two texts (not clipped to their bounds) the box their text measures, with room
+    // for antialiasing.
+    std::vector<bool> contents(open.size(), false);
+    for (int i = 10; i < 19; ++i)
+    {
+        Bounds region = g.ControlAt(i)->GetBounds();
+        if (i == 10 || i == 11)
+        {
+            auto* text = static_cast<TextControl*>(g.ControlAt(i));
+            TextStyle style = text->Style();
+            Bounds measured = region;
+            ASSERT_TRUE(g.MeasureText(style, text->Text(), measured));
+            region = Union(
+                region, Bounds{measured.left - 2, measured.top - 2, measured.right + 2, measured.bottom + 2});
+        }
+        const Bounds b = Clip(region, Bounds{0, 0, 224, 434});
+        int drawn = 0;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+            {
+                const auto k = static_cast<std::size_t>(y * w + x);
+                contents[k] = true;
+                drawn += open[k] != expected[k];
+            }
+        // The links draw nothing; the texts and icons do.
+        if (i == 10 || i == 11 || i == 13 || i == 15 || i == 17)
+        {
+            EXPECT_GT(drawn, 100) << "control " << i << " is not drawn on the overlay";
+        }
+    }
+    int elsewhere = 0;
+    for (std::size_t k = 0; k < open.size(); ++k)
+        elsewhere += !contents[k] && open[k] != expected[k];
+    EXPECT_EQ(elsewhere, 0)
+        << "pixels outside the overlay's contents that are not the overlay over the editor";
+
+    // Ticks with new levels: the meters are drawn again under the overlay each time, and
+    // nothing outside them changes (no control reaching into the redrawn part draws over
+    // the overlay elsewhere).
+    const Bounds meters = Union(g.ControlAt(1)->GetBounds(), g.ControlAt(2)->GetBounds());
+    Feed(e.plug, 1.0);
+    Tick(g); // 10-18 once more, as their redraw-again asks
+    Feed(e.plug, 0.25);
+    EXPECT_EQ(Tick(g), meters);
+    Feed(e.plug, 1.0);
+    EXPECT_EQ(Tick(g), meters);
+    const std::vector<PackedPixel> ticked = Pixels(g);
+    int otherChanges = 0;
+    for (int y = 0; y < 434; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto k = static_cast<std::size_t>(y * w + x);
+            otherChanges += !meters.Contains(x, y) && ticked[k] != open[k];
+        }
+    EXPECT_EQ(otherChanges, 0);
+
+    // Closed: the editor as it was, at the new levels, without a pixel of the overlay or its
+    // contents; and the ticked picture was that editor with the overlay over it.
+    g.HandleMouseDown(40, 60, {});
+    g.HandleMouseUp(40, 60, {});
+    ASSERT_FALSE(e.plug.AboutVisible());
+    Tick(g);
+    const std::vector<PackedPixel> closedAgain = Pixels(g);
+    const std::vector<PackedPixel> expectedTicked = WithOverlay(closedAgain, g);
+    int leftOver = 0;
+    int meterMismatch = 0;
+    for (int y = 0; y < 434; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto k = static_cast<std::size_t>(y * w + x);
+            if (!meters.Contains(x, y))
+                leftOver += closedAgain[k] != closed[k];
+            else if (!contents[k])
+                meterMismatch += ticked[k] != expectedTicked[k];
+        }
+    EXPECT_EQ(leftOver, 0);
+    EXPECT_EQ(meterMismatch, 0);
+}
+
 TEST(GrovaneEditor, ResetRestoresEveryDefaultAndADoubleClickResetsOnce)
 {
     Effect e;
@@ -352,3 +507,120 @@ TEST(GrovaneEditorAbout, TextOfEachDeliverableLineByLine)
     EXPECT_EQ(Lines(plug.AboutText())[2],
               std::string("Format: Standalone - ") + (sizeof(void*) == 8 ? "64" : "32") + " Bit");
 }
+
+#ifdef _WIN32
+namespace
+{
+
+// The box of the pixels that differ from colour, or an empty box.
+struct InkBox
+{
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; right < left when empty
+    bool Empty() const { return right < left; }
+};
+
+InkBox InkOf(const std::vector<PackedPixel>& pixels, int w, int h, PackedPixel background)
+{
+    InkBox box{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF) != (background & 0xFFFFFF))
+            {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+} // namespace
+
+// The editor's texts as GDI draws them for every Windows user (the native way, taken here
+// under Wine on request) against the cached glyphs Wine gets: the ink of each text lies in
+// the same box within a pixel. The pixels inside differ by antialiasing only; the figures
+// are printed.
+TEST(GrovaneEditorText, NativeTextMatchesTheCachedGlyphsInkBoxes)
+{
+    Effect e;
+    RecordingGraphics& g = *e.g;
+    const int w = g.EditorWidth();
+    const int h = g.EditorHeight();
+    constexpr PackedPixel kBackground = 0xFF203040;
+    struct Text
+    {
+        const char* name;
+        TextStyle style;
+        std::string text;
+        Bounds bounds;
+    };
+    std::vector<Text> texts;
+    for (int index : {4, 5, 7})
+    {
+        auto* knob = static_cast<KnobTextControl*>(g.ControlAt(index));
+        char value[PluginParam::kFormatSize] = {};
+        e.plug.ParamAt(knob->ParamIndex())->FormatCurrent(value, sizeof value);
+        texts.push_back({"value", knob->Style(), value, knob->TextBounds()});
+    }
+    for (int index : {6, 10, 11})
+    {
+        auto* text = static_cast<TextControl*>(g.ControlAt(index));
+        texts.push_back({index == 6    ? "percent"
+                         : index == 10 ? "about"
+                                       : "site",
+                         text->Style(), text->Text(), text->GetBounds()});
+    }
+    auto draw = [&](Text& t, bool native)
+    {
+        FillSurface(g, kBackground);
+        AllowNativeTextUnderWine(native);
+        TextStyle style = t.style;
+        EXPECT_TRUE(g.DrawTextInRect(style, t.text.c_str(), t.bounds));
+        AllowNativeTextUnderWine(false);
+        return Pixels(g);
+    };
+    for (Text& t : texts)
+    {
+        const std::vector<PackedPixel> cached = draw(t, false);
+        const std::vector<PackedPixel> native = draw(t, true);
+        const InkBox a = InkOf(cached, w, h, kBackground);
+        const InkBox b = InkOf(native, w, h, kBackground);
+        ASSERT_FALSE(a.Empty()) << t.text;
+        ASSERT_FALSE(b.Empty()) << t.text;
+        // The pixels inside the two boxes together: how many differ, and by how much.
+        int differing = 0;
+        int largest = 0;
+        long long total = 0;
+        for (int y = std::min(a.top, b.top); y <= std::max(a.bottom, b.bottom); ++y)
+            for (int x = std::min(a.left, b.left); x <= std::max(a.right, b.right); ++x)
+            {
+                const PackedPixel p = cached[static_cast<std::size_t>(y * w + x)];
+                const PackedPixel q = native[static_cast<std::size_t>(y * w + x)];
+                const int d = std::max({std::abs(static_cast<int>(PixelR(p)) - static_cast<int>(PixelR(q))),
+                                        std::abs(static_cast<int>(PixelG(p)) - static_cast<int>(PixelG(q))),
+                                        std::abs(static_cast<int>(PixelB(p)) - static_cast<int>(PixelB(q)))});
+                differing += d > 0;
+                largest = std::max(largest, d);
+                total += d;
+            }
+        const int area = (std::max(a.right, b.right) - std::min(a.left, b.left) + 1) *
+                         (std::max(a.bottom, b.bottom) - std::min(a.top, b.top) + 1);
+        std::string shown = t.text.substr(0, 12);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        std::printf("%-7s %-12s cached ink %3d..%3d x %3d..%3d  native ink %3d..%3d x %3d..%3d  "
+                    "differing %4d of %5d pixels, largest %3d, mean %.2f\n",
+                    t.name, shown.c_str(), a.left, a.right, a.top, a.bottom, b.left, b.right, b.top, b.bottom,
+                    differing, area, largest, static_cast<double>(total) / area);
+        EXPECT_LE(std::abs(a.left - b.left), 1) << t.text;
+        // The About text's widest line (27 characters) ends 2 pixels further right in the
+        // cached way than GDI draws it: the glyphs' whole-pixel advances add up over a long
+        // line. Its other lines differ in placement by design: GDI centres each line, the
+        // cached way starts every line where the widest one starts.
+        EXPECT_LE(std::abs(a.right - b.right),
+                  t.style.align == TextStyle::kCentre && t.name == std::string("about") ? 2 : 1)
+            << t.text;
+        EXPECT_LE(std::abs(a.top - b.top), 1) << t.text;
+        EXPECT_LE(std::abs(a.bottom - b.bottom), 1) << t.text;
+    }
+}
+#endif

@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace
 {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const MouseState kNone{};
 const MouseState kLeft{true, false, false, false, false};
@@ -144,6 +148,8 @@ TEST(Control, EnteredValuesAreAppliedOnlyWhenTheyDiffer)
     EXPECT_TRUE(c->RedrawAgain());
     ASSERT_EQ(e.plug.hostValues.size(), 1u);
     EXPECT_DOUBLE_EQ(e.plug.hostValues[0].second, 1.0);
+    // The host hears the typed value as one edit of its own.
+    EXPECT_EQ(e.plug.hostCalls, (std::vector<std::string>{"begin 3", "set 3 1.0000", "end 3"}));
 }
 
 TEST(Control, AuxiliaryValuesFromTheHost)
@@ -161,6 +167,26 @@ TEST(Control, AuxiliaryValuesFromTheHost)
     c.SetAuxValueFromHost(1, 0.5); // no such entry
     c.SetAuxValueFromHost(-1, 0.5);
     EXPECT_EQ(c.AuxValueAt(1), nullptr);
+}
+
+TEST(Filmstrip, FrameIsTheNearestOfTheStripAndAlwaysInside)
+{
+    struct Case
+    {
+        double value;
+        int frame;
+    };
+    const Case cases[] = {
+        {0.0, 1},  {0.5, 51},  {1.0, 101}, {0.004, 1},  {0.005, 2},   {0.995, 101}, {kNaN, 1},
+        {-0.5, 1}, {7.0, 101}, {-kInf, 1}, {kInf, 101}, {1e300, 101}, {-1e300, 1},  {0.994, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FilmstripFrame(c.value, 101), c.frame);
+    }
+    EXPECT_EQ(FilmstripFrame(0.7, 1), 1);
+    EXPECT_EQ(FilmstripFrame(0.7, 0), 1);
 }
 
 TEST(BitmapControl, TwoFramesSwitchAtOneHalf)

@@ -7,15 +7,34 @@
 #include "graphics/Graphics.h"
 #include "raster/MemBitmap.h"
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
 
-// TestPlugin that also records editor resizes and host parameter menus.
+// TestPlugin that also records editor resizes, host parameter menus and, in the order the
+// host would see them, the edits: "begin I", "set I V" (V normalized, 4 decimals), "end I".
 class EditorPlugin : public TestPlugin
 {
 public:
     using TestPlugin::TestPlugin;
+    void HostBeginParamEdit(int paramIndex) override
+    {
+        TestPlugin::HostBeginParamEdit(paramIndex);
+        hostCalls.push_back("begin " + std::to_string(paramIndex));
+    }
+    void HostSetParamValue(int paramIndex, double normalized) override
+    {
+        TestPlugin::HostSetParamValue(paramIndex, normalized);
+        char text[32];
+        std::snprintf(text, sizeof text, "set %d %.4f", paramIndex, normalized);
+        hostCalls.push_back(text);
+    }
+    void HostEndParamEdit(int paramIndex) override
+    {
+        TestPlugin::HostEndParamEdit(paramIndex);
+        hostCalls.push_back("end " + std::to_string(paramIndex));
+    }
     void ResizeEditor(int width, int height) override { resizes.emplace_back(width, height); }
     void ShowHostParamMenu(int paramIndex, int x, int y) override
     {
@@ -23,6 +42,7 @@ public:
     }
     std::vector<std::pair<int, int>> resizes;
     std::vector<std::tuple<int, int, int>> hostMenus;
+    std::vector<std::string> hostCalls;
 };
 
 // An opaque bitmap whose pixel (x, y) tells its own coordinates: B = x, G = y & 0xFF,

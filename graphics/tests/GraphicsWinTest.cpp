@@ -793,3 +793,161 @@ TEST_F(EditorInHost, MessageBoxesBelongToTheHostsTopLevelWindow)
     EXPECT_EQ(editor->ShowMessageBox("Saved.", "Grovane", MB_OK), IDOK);
     EXPECT_EQ(boxOwner, host.window);
 }
+
+namespace
+{
+
+// A value box as the effect's knobs have: a press opens the value entry over it.
+class ValueBox : public Control
+{
+public:
+    ValueBox(PluginBase* plug, Graphics* graphics, const Bounds& bounds, int paramIndex)
+        : Control(plug, bounds, paramIndex), graphics(graphics)
+    {
+    }
+    bool Render(Graphics&) override { return true; }
+    void MouseDown(int, int, const MouseState&) override
+    {
+        graphics->PromptParamValue(this, plug->ParamAt(paramIndex), &bounds);
+    }
+    Graphics* graphics;
+};
+
+// Left button down and up at (x, y) of window, through the system's input queue (so that
+// a mouse capture decides which window gets them, as for a person's clicks).
+void ClickThroughInput(HWND window, int x, int y)
+{
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    SetCursorPos(at.x, at.y);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+    Pump(60);
+}
+
+std::string Joined(const std::vector<std::string>& calls)
+{
+    std::string all;
+    for (const std::string& call : calls)
+        all += (all.empty() ? "" : "; ") + call;
+    return all;
+}
+
+} // namespace
+
+// A click on a value box opens the entry: the click's edit ends with it and the mouse is let
+// go; a click in the field places its caret there; the typed value reaches the host as one
+// edit; Escape changes nothing.
+TEST_F(EditorInHost, AValueBoxClickLeavesNoGestureOpenAndACommitIsOneEdit)
+{
+    SetForegroundWindow(host.window);
+    editor->AddControl(new ValueBox(&plug, editor.get(), {20, 20, 90, 40}, 1)); // Frequency, 80 Hz
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+    HWND field = editor->EntryWindow();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(FieldText(field), "80.00");
+    EXPECT_NE(GetCapture(), window) << "the editor still holds the mouse";
+    EXPECT_EQ(editor->CaptureIndex(), -1);
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+    EXPECT_EQ(Joined(plug.hostCalls), "begin 1; end 1");
+
+    // A person's click at the field's left end: the field gets it and puts the caret there.
+    ClickThroughInput(window, 22, 30);
+    ASSERT_EQ(editor->EntryWindow(), field) << "the click in the field ended the entry";
+    DWORD start = 1;
+    DWORD end = 1;
+    SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    Type(field, "1");
+    EXPECT_EQ(FieldText(field), "180.00");
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    Type(field, "120");
+    SendMessageA(field, WM_KEYDOWN, VK_RETURN, 0);
+    Tick(*editor);
+    EXPECT_EQ(editor->EntryWindow(), nullptr);
+    char set[40];
+    std::snprintf(set, sizeof set, "set 1 %.4f", plug.ParamAt(1)->NormalizeValue(120.0));
+    EXPECT_EQ(Joined(plug.hostCalls), std::string("begin 1; end 1; begin 1; ") + set + "; end 1");
+    EXPECT_DOUBLE_EQ(plug.ParamAt(1)->Value(), 120.0);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Escape leaves the value and the host alone.
+    plug.hostCalls.clear();
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+    field = editor->EntryWindow();
+    ASSERT_NE(field, nullptr);
+    Type(field, "9");
+    SendMessageA(field, WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageA(field, WM_CHAR, 0x1B, 0);
+    EXPECT_EQ(editor->EntryStateNow(), GraphicsWin::kEntryCancel);
+    Tick(*editor);
+    EXPECT_EQ(editor->EntryWindow(), nullptr);
+    EXPECT_DOUBLE_EQ(plug.ParamAt(1)->Value(), 120.0);
+    EXPECT_EQ(Joined(plug.hostCalls), "begin 1; end 1");
+}
+
+// A resize ends an open entry unapplied: the control it named is destroyed with the others,
+// and the next tick touches nothing.
+TEST_F(EditorInHost, AResizeEndsAnOpenEntry)
+{
+    auto* box = editor->AddControl(new ValueBox(&plug, editor.get(), {20, 20, 90, 40}, 1));
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+    HWND field = editor->EntryWindow();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(editor->EntryControl(), box);
+    Type(field, "5");
+    SendMessageA(field, WM_KEYDOWN, VK_RETURN, 0);
+    editor->SetEditorSize(220, 160);
+    EXPECT_EQ(editor->EntryWindow(), nullptr);
+    EXPECT_EQ(editor->EntryControl(), nullptr);
+    EXPECT_FALSE(IsWindow(field));
+    EXPECT_EQ(editor->EntryStateNow(), GraphicsWin::kEntryIdle);
+    Tick(*editor);
+    EXPECT_DOUBLE_EQ(plug.ParamAt(1)->Value(), 80.0);
+    EXPECT_EQ(Joined(plug.hostCalls), "begin 1; end 1");
+}
+
+// A host invalidating part of the editor's window (WM_PAINT) gets exactly that part drawn
+// again and copied from the surface: a control changed without being marked dirty shows its
+// new state there and its old one beside it.
+TEST(GraphicsWinPixels, AHostInvalidatingPartOfTheWindowGetsExactlyThatPartRepainted)
+{
+    HostWindow host;
+    WinPlugin plug;
+    plug.ParamAt(0)->SetValue(0.0); // the switch's second frame
+    WinTestEditor editor(&plug);
+    editor.PrepareSurfaces();
+    editor.Build();
+    editor.SetControlsFromParam(0, plug.ParamAt(0)->AsNormalized(), true);
+    HWND window = static_cast<HWND>(editor.AttachToParent(host.window));
+    ASSERT_NE(window, nullptr);
+    Pump(200);
+    editor.ControlAt(1)->SetValue(0.0); // the first frame, not yet drawn
+
+    RECT part{10, 10, 30, 40}; // the switch's left half
+    InvalidateRect(window, &part, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(editor.DrawBounds(), (Bounds{10, 10, 30, 40}));
+    SysBitmap copy;
+    ASSERT_TRUE(copy.CopyFromWindow(window, WinTestEditor::kWidth, WinTestEditor::kHeight));
+    const auto shownAt = [&](int x, int y) { return copy.PixelData()[y * copy.RowStride() + x] & 0xFFFFFF; };
+    for (int y = 10; y < 40; ++y)
+    {
+        EXPECT_EQ(shownAt(10, y), WinTestEditor::kSwitchOffColour & 0xFFFFFF) << y;
+        EXPECT_EQ(shownAt(29, y), WinTestEditor::kSwitchOffColour & 0xFFFFFF) << y;
+        EXPECT_EQ(shownAt(30, y), WinTestEditor::kSwitchOnColour & 0xFFFFFF) << y;
+        EXPECT_EQ(shownAt(49, y), WinTestEditor::kSwitchOnColour & 0xFFFFFF) << y;
+    }
+    int differing = 0;
+    for (int y = 0; y < WinTestEditor::kHeight; ++y)
+        for (int x = 0; x < WinTestEditor::kWidth; ++x)
+            differing += shownAt(x, y) != (SurfacePixel(editor, x, y) & 0xFFFFFF);
+    // Only the switch's right half: the surface there is still the old frame's too.
+    EXPECT_EQ(differing, 0);
+    editor.DetachWindow();
+}

@@ -327,6 +327,99 @@ TEST_F(X11Editor, EscapeAndAClickElsewhereLeaveTheValueAlone)
     }
 }
 
+// A click on a value box opens the entry: the click's edit ends with it and its release
+// reaches no control; clicks in the field place the caret; the typed value reaches the host
+// as one edit of its own.
+TEST_F(X11Editor, AValueBoxClickLeavesNoGestureOpenAndTheMousePlacesTheCaret)
+{
+    ASSERT_NE(editor->AttachToParent(host->Parent()), nullptr);
+    Sleep(100);
+    auto calls = [this]
+    {
+        PlugLockGuard lock(plug.Mutex());
+        std::string all;
+        for (const std::string& call : plug.hostCalls)
+            all += (all.empty() ? "" : "; ") + call;
+        return all;
+    };
+    auto caret = [this]
+    {
+        PlugLockGuard lock(plug.Mutex());
+        return editor->EntryCaret();
+    };
+    auto click = [this](int x, int y)
+    {
+        host->MoveTo(x, y);
+        host->Button(1, true);
+        host->Button(1, false);
+        Sleep(60);
+    };
+    click(50, 30);
+    ASSERT_TRUE(editor->EntryOpen());
+    EXPECT_STREQ(editor->EntryText(), "80.00");
+    EXPECT_EQ(calls(), "begin 1; end 1");
+    // "80.00" centred in the field (20..81): the far ends of the field are the text's ends.
+    click(79, 30);
+    EXPECT_EQ(caret(), 5);
+    click(21, 30);
+    ASSERT_TRUE(editor->EntryOpen()) << "a click in the field ended the entry";
+    EXPECT_EQ(caret(), 0);
+    host->Type("1");
+    Sleep(60);
+    EXPECT_STREQ(editor->EntryText(), "180.00");
+    EXPECT_EQ(caret(), 1);
+    host->Key(XK_Right);
+    host->Key(XK_BackSpace);
+    host->Key(XK_Home);
+    host->Key(XK_Delete);
+    host->Key(XK_End);
+    host->Type("5");
+    Sleep(60);
+    EXPECT_STREQ(editor->EntryText(), "0.005");
+    host->Key(XK_Home);
+    host->Type("12");
+    Sleep(60);
+    EXPECT_STREQ(editor->EntryText(), "120.005");
+    host->Key(XK_Return);
+    Sleep(100);
+    EXPECT_FALSE(editor->EntryOpen());
+    char set[40];
+    std::snprintf(set, sizeof set, "set 1 %.4f", plug.ParamAt(1)->NormalizeValue(120.005));
+    EXPECT_EQ(calls(), std::string("begin 1; end 1; begin 1; ") + set + "; end 1");
+    editor->DetachWindow();
+    EXPECT_NEAR(plug.ParamAt(1)->Value(), 120.005, 1e-9);
+}
+
+// The server asking for part of the editor's window (an Expose, here from the host clearing
+// that area) gets exactly that part drawn again from the controls and put on the screen: a
+// control changed without being marked dirty shows its new state there only.
+TEST_F(X11Editor, AnExposedPartIsRepaintedExactly)
+{
+    ASSERT_NE(editor->AttachToParent(host->Parent()), nullptr);
+    Sleep(100);
+    ASSERT_EQ(host->Pixel(50, 30), kLow & 0xFFFFFF);
+    {
+        PlugLockGuard lock(plug.Mutex());
+        editor->ControlAt(1)->SetValue(0.9); // kHigh once drawn; not marked dirty
+    }
+    const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(editor->NativeWindow()));
+    XClearArea(host->display, window, 20, 20, 30, 20, True); // the control's left half
+    host->Flush();
+    Sleep(100);
+    for (int y = 20; y < 40; y += 5)
+    {
+        EXPECT_EQ(host->Pixel(20, y), kHigh & 0xFFFFFF) << y;
+        EXPECT_EQ(host->Pixel(49, y), kHigh & 0xFFFFFF) << y;
+        EXPECT_EQ(host->Pixel(50, y), kLow & 0xFFFFFF) << y;
+        EXPECT_EQ(host->Pixel(79, y), kLow & 0xFFFFFF) << y;
+    }
+    EXPECT_EQ(host->Pixel(19, 30), kBackground & 0xFFFFFF);
+    {
+        PlugLockGuard lock(plug.Mutex());
+        EXPECT_EQ(editor->DrawBounds(), (Bounds{20, 20, 50, 40}));
+    }
+}
+
 // Hosts close the editor from a dispatcher call that holds the instance lock, perhaps while
 // the editor thread has input to handle: the close must not wait for that thread forever.
 TEST_F(X11Editor, ClosingUnderTheInstanceLockWhileInputWaitsDoesNotDeadlock)

@@ -1,4 +1,6 @@
-// Asking the user for a parameter value: a menu of display texts, or a text field.
+// Asking the user for a parameter value: a menu of display texts, or a text field, and how
+// the text entered there is taken.
+#include "graphics/EntryText.h"
 #include "graphics/tests/GraphicsFixtures.h"
 #include "graphics/tests/RecordingGraphics.h"
 
@@ -215,4 +217,84 @@ TEST(OpenValueEntry, AListUsesTheControlBoundsAndARightClickOpensIt)
     EXPECT_EQ(e.g->menus[0].bounds, (Bounds{10, 20, 31, 41}));
     e.g->HandleMouseDown(15, 25, MouseState{true, false, false, false, false});
     EXPECT_EQ(e.g->menus.size(), 1u);
+}
+
+namespace
+{
+
+// A control keeping the texts it is given without a parameter.
+class TextKeeper : public Plain
+{
+public:
+    using Plain::Plain;
+    void SetValueFromText(const char* text) override { texts.emplace_back(text); }
+    Log texts;
+};
+
+} // namespace
+
+// The entered text as both window layers apply it: list texts by name (no match reads as
+// value 0), numbers as decimals (negated for a negated display), NaN ignored, and a control
+// without a parameter given the text itself.
+TEST(EntryText, EnteredTextBecomesTheValueTheParameterReadsItAs)
+{
+    Editor e;
+    SetUpThreeWay(e.plug.ParamAt(0));
+    Control* list = e.Add({0, 0, 10, 10}, 0);
+    Control* gain = e.Add({0, 0, 10, 10}, 1);
+    auto* keeper = static_cast<TextKeeper*>(e.g->AddControl(new TextKeeper(&e.plug, Bounds{0, 0, 10, 10}, -1)));
+    e.Attach();
+    PluginParam* mode = e.plug.ParamAt(0);
+    PluginParam* level = e.plug.ParamAt(1);
+    const struct
+    {
+        Control* control;
+        PluginParam* param;
+        bool negate;
+        const char* text;
+        double value; // normalized afterwards
+    } cases[] = {
+        {list, mode, false, "High", 1.0}, {list, mode, false, "Nothing", 0.0}, {list, mode, false, "Mid", 0.5},
+        {gain, level, false, "18", 0.75}, {gain, level, true, "18", 0.25},    {gain, level, false, "nan", 0.25},
+        {gain, level, false, "-36", 0.0}, {gain, level, false, "99", 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        c.param->SetNegateDisplay(c.negate);
+        ApplyEnteredText(c.control, c.param, c.text);
+        EXPECT_DOUBLE_EQ(c.control->Value(), c.value) << c.text;
+    }
+    ApplyEnteredText(keeper, nullptr, "free text");
+    ApplyEnteredText(nullptr, level, "1");
+    ApplyEnteredText(gain, level, nullptr);
+    EXPECT_EQ(keeper->texts, (Log{"free text"}));
+    EXPECT_DOUBLE_EQ(gain->Value(), 1.0);
+}
+
+TEST(EntryText, CharactersTakenByParameterKind)
+{
+    PluginParam real;
+    real.SetupDouble("Gain", 0.0, -36.0, 36.0, 0.01, "dB");
+    PluginParam whole;
+    whole.SetupInt("Steps", 1, 0, 10, "");
+    PluginParam list;
+    SetUpThreeWay(&list);
+    const struct
+    {
+        const PluginParam* param;
+        const char* taken;
+        const char* refused;
+    } cases[] = {
+        {&real, "0123456789+-.", "e ,aX"},
+        {&whole, "0123456789+-", ". e"},
+        {&list, "07-+", ".a "},
+        {nullptr, "a .\t", ""},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* t = c.taken; *t; ++t)
+            EXPECT_TRUE(EntryCharacterAccepted(c.param, static_cast<unsigned char>(*t))) << *t;
+        for (const char* r = c.refused; *r; ++r)
+            EXPECT_FALSE(EntryCharacterAccepted(c.param, static_cast<unsigned char>(*r))) << *r;
+    }
 }
