@@ -6,6 +6,7 @@
 #include "formats/vst2/VstInterface.h"
 #include "tools/EditorRun.h"
 #include "tools/HostedPlugin.h"
+#include "tools/Vst2Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ void RunScript(HostedPlugin& plugin, const char* script)
     std::string error;
     ASSERT_TRUE(ParseInputScript(script, options.input, error)) << error;
     EditorRunResult result;
-    ASSERT_TRUE(RunEditor(plugin, options, result, error)) << error;
+    Vst2Effect effect(plugin);
+    ASSERT_TRUE(RunEditor(effect, options, result, error)) << error;
 }
 
 } // namespace
