@@ -1,5 +1,6 @@
 #include "tools/AAXEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,7 @@ bool AAXEffect::Prepare(double sampleRate, int blockSize, bool doublePrecision, 
         if (!state.empty() && instance->SetChunk(state) != kAAXSuccess)
             return error = "the new AAX instance refused the previous one's state", false;
         instance_ = std::move(instance);
+        ConnectEditObserver();
     }
     sampleRate_ = sampleRate;
     blockSize_ = blockSize;
@@ -246,4 +248,33 @@ void AAXEffect::EditorIdle()
 {
     if (editor_ && editor_->gui != nullptr)
         editor_->gui->TimerWakeup();
+}
+
+void AAXEffect::SetEditObserver(EditObserver observer)
+{
+    editObserver_ = std::move(observer);
+    ConnectEditObserver();
+}
+
+void AAXEffect::ConnectEditObserver()
+{
+    if (!instance_)
+        return;
+    if (!editObserver_)
+    {
+        instance_->automation.observer = nullptr;
+        return;
+    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < ParamCount(); ++i)
+        ids.push_back(ParamId(i));
+    instance_->automation.observer = [ids, observer = editObserver_](const AutomationCall& call)
+    {
+        const auto found = std::find(ids.begin(), ids.end(), call.id);
+        const int index = found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+        const HostEdit::Kind kind = call.kind == 'T'   ? HostEdit::kBegin
+                                    : call.kind == 'R' ? HostEdit::kEnd
+                                                       : HostEdit::kSet;
+        observer({kind, index, call.value});
+    };
 }

@@ -42,6 +42,8 @@ public:
     void EditorIdle() override;
     void CloseEditor() override { editor_.reset(); }
 
+    void SetEditObserver(EditObserver observer) override;
+
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
@@ -60,6 +62,9 @@ private:
     // The editor object, made through the registered factory when first asked for; it
     // goes before the instance it shows.
     std::unique_ptr<HostEditor> editor_;
+    EditObserver editObserver_;
+    // Hands the instance's automation delegate the observer, with IDs turned into indices.
+    void ConnectEditObserver();
     // Makes the editor object and initialises it with the instance; false with the reason.
     bool MakeEditor(std::string& error);
 };

@@ -341,13 +341,19 @@ AAX_Result HostController::SetSignalLatency(int32_t frames)
 
 AAX_Result HostAutomation::TouchParameter(const char* id)
 {
-    calls.push_back({'T', id, 0.0});
+    if (observer)
+        observer({'T', id, 0.0});
+    else
+        calls.push_back({'T', id, 0.0});
     return kAAXSuccess;
 }
 
 AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalized)
 {
-    calls.push_back({'S', id, normalized});
+    if (observer)
+        observer({'S', id, normalized});
+    else
+        calls.push_back({'S', id, normalized});
     if (echoTo)
         echoTo->UpdateParameterNormalizedValue(id, normalized, 0);
     return kAAXSuccess;
@@ -355,7 +361,10 @@ AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalized
 
 AAX_Result HostAutomation::ReleaseParameter(const char* id)
 {
-    calls.push_back({'R', id, 0.0});
+    if (observer)
+        observer({'R', id, 0.0});
+    else
+        calls.push_back({'R', id, 0.0});
     return kAAXSuccess;
 }
 

@@ -11,6 +11,7 @@
 #include "formats/aax/host/AAXHostInterface.h"
 #include "tools/PluginModule.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -202,6 +203,9 @@ public:
     std::vector<AutomationCall> calls;
     // When set, a set request is answered at once with the value update, as a host does.
     AAX_IEffectParameters* echoTo = nullptr;
+    // When set, sees each call as it arrives, on the plug-in's calling thread (calls are
+    // then not recorded in calls, which only a single-threaded test may read).
+    std::function<void(const AutomationCall& call)> observer;
 };
 
 class HostTransport : public AAX_ITransport

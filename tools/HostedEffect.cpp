@@ -65,10 +65,12 @@ std::unique_ptr<HostedEffect> HostedEffect::Load(const std::string& path, int ch
     // A first look at the exports; each format's loader then opens the library its own way.
     std::vector<std::string> found;
     std::vector<PluginFormat> formats;
+    // Kept loaded until the format's loader has opened the library too, so that the
+    // library is not unloaded and loaded again in between.
+    std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
+    if (!module)
+        return nullptr;
     {
-        std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
-        if (!module)
-            return nullptr;
         for (const FormatEntries& entries : KnownEntries())
         {
             std::size_t present = 0;

@@ -11,12 +11,28 @@
 // thread).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class HostedPlugin;
+
+// One edit of a parameter as the host sees it arrive from the plug-in (its editor): a
+// gesture begun, a value set (normalized, the format's own scale), a gesture ended.
+struct HostEdit
+{
+    enum Kind
+    {
+        kBegin,
+        kSet,
+        kEnd,
+    };
+    Kind kind = kSet;
+    int index = -1; // the parameter, in this interface's order
+    double value = 0.0;
+};
 
 enum class PluginFormat
 {
@@ -110,6 +126,13 @@ public:
     virtual bool OpenEditor(void* parent, std::string& error) = 0;
     virtual void EditorIdle() = 0;
     virtual void CloseEditor() = 0;
+
+    // Receives every edit the plug-in reports to its host, on the thread the plug-in reports
+    // it from (often the editor's own): VST2 begin/automate/end, AAX touch/set request/
+    // release, RTAS touch/set/release notes. Replaces the previous observer; none stops
+    // them. The observer must be safe on any thread. [set while no editor is open]
+    using EditObserver = std::function<void(const HostEdit& edit)>;
+    virtual void SetEditObserver(EditObserver observer) = 0;
 
     // The VST2 host behind a VST2 instance (programs, raw calls), else none.
     virtual HostedPlugin* Vst2() { return nullptr; }

@@ -166,6 +166,7 @@ bool RTASEffect::CreateProcess(std::string& error)
     }
     chunkId_ = 0;
     r.chunkId(process_, 1, &chunkId_);
+    ConnectEditObserver();
     return true;
 }
 
@@ -323,4 +324,45 @@ void RTASEffect::CloseEditor()
     if (viewOpen_ && process_ != nullptr)
         library_->Routines().setViewPort(process_, nullptr);
     viewOpen_ = false;
+}
+
+void RTASEffect::SetEditObserver(EditObserver observer)
+{
+    editObserver_ = std::move(observer);
+    ConnectEditObserver();
+}
+
+void RTASEffect::ConnectEditObserver()
+{
+    if (process_ == nullptr)
+        return;
+    controlInfo_.clear();
+    for (int i = 0; i < ParamCount(); ++i)
+    {
+        RtasControlInfo info = {};
+        Control(i, info);
+        controlInfo_.push_back(info);
+    }
+    library_->Routines().setNotifier(process_, editObserver_ ? &RTASEffect::Notified : nullptr, this);
+}
+
+void RTASEffect::Notified(void* context, int32_t note, int32_t controlIndex, int32_t value)
+{
+    auto* self = static_cast<RTASEffect*>(context);
+    const auto found = std::find(self->controls_.begin(), self->controls_.end(), controlIndex);
+    if (found == self->controls_.end() || !self->editObserver_)
+        return;
+    const auto index = static_cast<std::size_t>(found - self->controls_.begin());
+    HostEdit edit;
+    edit.index = static_cast<int>(index);
+    edit.kind = note == kRtasNoteTouch     ? HostEdit::kBegin
+                : note == kRtasNoteRelease ? HostEdit::kEnd
+                                           : HostEdit::kSet;
+    if (edit.kind == HostEdit::kSet)
+    {
+        RtasControlInfo info = self->controlInfo_[index];
+        info.value = value;
+        edit.value = Normalized(info);
+    }
+    self->editObserver_(edit);
 }

@@ -42,6 +42,8 @@ public:
     void EditorIdle() override {}
     void CloseEditor() override;
 
+    void SetEditObserver(EditObserver observer) override;
+
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override;
     bool SetState(bool bank, const std::vector<std::uint8_t>& state, bool& accepted,
                   std::string& error) override;
@@ -62,5 +64,11 @@ private:
     RtasViewRef view_ = nullptr;
     bool viewOpen_ = false;
     std::vector<int32_t> controls_; // control indices (from 1) of the parameters
+    // The observer and what it needs to turn a note into an edit, read on the thread
+    // the plug-in notifies from; set while no editor is open.
+    EditObserver editObserver_;
+    std::vector<RtasControlInfo> controlInfo_; // by parameter index, as described at creation
+    static void Notified(void* context, int32_t note, int32_t controlIndex, int32_t value);
+    void ConnectEditObserver();
     int32_t chunkId_ = 0;
 };

@@ -127,3 +127,31 @@ bool Vst2Effect::OpenEditor(void* parent, std::string& error)
     error = "effEditOpen answered 0";
     return false;
 }
+
+void Vst2Effect::SetEditObserver(EditObserver observer)
+{
+    if (!observer)
+    {
+        plugin_->SetCallInterceptor(nullptr);
+        return;
+    }
+    plugin_->SetCallInterceptor(
+        [observer = std::move(observer)](HostedPlugin& host, const HostCall& call)
+        {
+            switch (call.opcode)
+            {
+            case audioMasterBeginEdit:
+                observer({HostEdit::kBegin, call.index, 0.0});
+                break;
+            case audioMasterAutomate:
+                observer({HostEdit::kSet, call.index, call.opt});
+                break;
+            case audioMasterEndEdit:
+                observer({HostEdit::kEnd, call.index, 0.0});
+                break;
+            default:
+                break;
+            }
+            return host.DefaultAnswer(call);
+        });
+}

@@ -74,6 +74,9 @@ public:
     void EditorIdle() override { plugin_->Dispatch(effEditIdle); }
     void CloseEditor() override { plugin_->Dispatch(effEditClose); }
 
+    // Takes the plug-in's call interceptor (HostedPlugin::SetCallInterceptor).
+    void SetEditObserver(EditObserver observer) override;
+
     HostedPlugin* Vst2() override { return plugin_; }
 
 private:

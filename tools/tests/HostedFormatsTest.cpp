@@ -1,6 +1,7 @@
 // The host tool on the three formats' libraries: each told by its exports, listed,
 // rendering the same audio, taking settings and state, and what a format lacks refused
 // clearly.
+#include "tools/EditorRun.h"
 #include "tools/HostTool.h"
 #include "tools/HostedEffect.h"
 #include "tools/WavFile.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,5 +278,58 @@ TEST_F(HostedFormats, EveryFormatShowsTheSameEditor)
         for (std::size_t i = 0; i < pixels.size(); i += 3)
             differing += std::memcmp(&pixels[i], &first[i], 3) != 0 ? 1 : 0;
         EXPECT_EQ(differing, 0u) << library << " against " << firstName;
+    }
+}
+
+TEST_F(HostedFormats, AKnobDragReachesTheHostAsOneGesture)
+{
+#ifndef _WIN32
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (DISPLAY is not set)";
+#endif
+    for (const std::string& library : Libraries())
+    {
+#ifndef _WIN32
+        if (library == GROVANE_RTAS)
+            continue; // its view has a window on Windows only
+#endif
+        std::string error;
+        auto effect = HostedEffect::Load(library, 2, error);
+        ASSERT_TRUE(effect && effect->Prepare(44100.0, 512, false, error)) << library << ": " << error;
+        std::mutex lock;
+        std::vector<HostEdit> edits;
+        effect->SetEditObserver(
+            [&](const HostEdit& edit)
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                edits.push_back(edit);
+            });
+        // The Amplitude knob dragged 40 pixels up.
+        EditorRunOptions options;
+        options.frames = 3;
+        ASSERT_TRUE(ParseInputScript("drag 40,60 40,20", options.input, error)) << error;
+        EditorRunResult result;
+        ASSERT_TRUE(RunEditor(*effect, options, result, error)) << library << ": " << error;
+        effect->SetEditObserver(nullptr);
+
+        const int amplitude = effect->FindParameter("Amplitude");
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_GE(edits.size(), 4u) << library;
+        EXPECT_EQ(edits.front().kind, HostEdit::kBegin) << library;
+        EXPECT_EQ(edits.back().kind, HostEdit::kEnd) << library;
+        for (std::size_t i = 0; i < edits.size(); ++i)
+        {
+            EXPECT_EQ(edits[i].index, amplitude) << library << " edit " << i;
+            if (i > 0 && i + 1 < edits.size())
+            {
+                EXPECT_EQ(edits[i].kind, HostEdit::kSet) << library << " edit " << i;
+                if (i > 1)
+                {
+                    EXPECT_GE(edits[i].value, edits[i - 1].value) << library << " edit " << i;
+                }
+            }
+        }
+        EXPECT_GT(edits[edits.size() - 2].value, edits[1].value) << library;
+        EXPECT_DOUBLE_EQ(effect->GetParameter(amplitude), edits[edits.size() - 2].value) << library;
     }
 }
