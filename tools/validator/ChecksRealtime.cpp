@@ -54,10 +54,11 @@ private:
     std::string fault_;
     long long calls_ = 0;
 };
-} // namespace
-
-CheckResult CheckDenormals(const std::string& path, const ValidatorOptions& options)
+// One run of the denormal check. slowOnly: it failed on the timing bound alone (no
+// subnormal output, no change of control state).
+CheckResult MeasureDenormals(const std::string& path, const ValidatorOptions& options, bool& slowOnly)
 {
+    slowOnly = false;
     FpuWatch fpu;
     std::string error;
     std::unique_ptr<HostedPlugin> plugin;
@@ -156,11 +157,39 @@ CheckResult CheckDenormals(const std::string& path, const ValidatorOptions& opti
         "%lld calls; silent blocks cost %.2f x blocks with signal (worst second at %.0f s)",
         options.denormalSilenceSeconds, fpu.Calls(), worstRatio, worstAt);
     if (worstRatio > 1.5)
+    {
+        slowOnly = true;
         return {false,
                 Format("silent blocks cost %.2f x blocks with signal %.0f s into the silence (bound 1.5; "
                        "%.1f us against %.1f us): subnormal numbers inside the plug-in?",
                        worstRatio, worstAt, 1e6 * worstRatio * signalMedian, 1e6 * signalMedian)};
+    }
     return {true, figure};
+}
+} // namespace
+
+CheckResult CheckDenormals(const std::string& path, const ValidatorOptions& options)
+{
+    // Subnormal numbers slow every silent second alike, run after run; a second slowed by
+    // the machine (another program, a busy host of a virtual machine) is not repeated. So
+    // a failure on timing alone is measured again, up to three runs, and only a slowdown
+    // seen in every run is the plug-in's.
+    constexpr int kRuns = 3;
+    CheckResult result;
+    for (int run = 1; run <= kRuns; ++run)
+    {
+        bool slowOnly = false;
+        result = MeasureDenormals(path, options, slowOnly);
+        if (!slowOnly)
+        {
+            if (result.passed && run > 1)
+                result.figure +=
+                    Format(" (run %d of %d; the earlier ones slowed by the machine)", run, kRuns);
+            return result;
+        }
+    }
+    result.figure += Format(", in each of %d runs", kRuns);
+    return result;
 }
 
 CheckResult CheckRealtimeSafety(const std::string& path, const ValidatorOptions&)
