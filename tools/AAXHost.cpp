@@ -339,21 +339,23 @@ AAX_Result HostController::SetSignalLatency(int32_t frames)
     return kAAXSuccess;
 }
 
-AAX_Result HostAutomation::TouchParameter(const char* id)
+void HostAutomation::Record(const AutomationCall& call)
 {
     if (observer)
-        observer({'T', id, 0.0});
+        observer(call);
     else
-        calls.push_back({'T', id, 0.0});
+        calls.push_back(call);
+}
+
+AAX_Result HostAutomation::TouchParameter(const char* id)
+{
+    Record({'T', id, 0.0});
     return kAAXSuccess;
 }
 
 AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalized)
 {
-    if (observer)
-        observer({'S', id, normalized});
-    else
-        calls.push_back({'S', id, normalized});
+    Record({'S', id, normalized});
     if (echoTo)
         echoTo->UpdateParameterNormalizedValue(id, normalized, 0);
     return kAAXSuccess;
@@ -361,10 +363,7 @@ AAX_Result HostAutomation::PostSetValueRequest(const char* id, double normalized
 
 AAX_Result HostAutomation::ReleaseParameter(const char* id)
 {
-    if (observer)
-        observer({'R', id, 0.0});
-    else
-        calls.push_back({'R', id, 0.0});
+    Record({'R', id, 0.0});
     return kAAXSuccess;
 }
 

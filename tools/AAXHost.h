@@ -206,6 +206,10 @@ public:
     // When set, sees each call as it arrives, on the plug-in's calling thread (calls are
     // then not recorded in calls, which only a single-threaded test may read).
     std::function<void(const AutomationCall& call)> observer;
+
+private:
+    // To the observer, else into calls.
+    void Record(const AutomationCall& call);
 };
 
 class HostTransport : public AAX_ITransport

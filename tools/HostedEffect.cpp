@@ -70,19 +70,17 @@ std::unique_ptr<HostedEffect> HostedEffect::Load(const std::string& path, int ch
     std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
     if (!module)
         return nullptr;
+    for (const FormatEntries& entries : KnownEntries())
     {
-        for (const FormatEntries& entries : KnownEntries())
-        {
-            std::size_t present = 0;
-            for (const char* name : entries.names)
-                if (module->Export(name) != nullptr)
-                {
-                    ++present;
-                    found.emplace_back(name);
-                }
-            if (entries.all ? present == entries.names.size() : present > 0)
-                formats.push_back(entries.format);
-        }
+        std::size_t present = 0;
+        for (const char* name : entries.names)
+            if (module->Export(name) != nullptr)
+            {
+                ++present;
+                found.emplace_back(name);
+            }
+        if (entries.all ? present == entries.names.size() : present > 0)
+            formats.push_back(entries.format);
     }
     if (formats.empty())
     {
