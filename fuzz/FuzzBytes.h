@@ -48,6 +48,12 @@ public:
         return out;
     }
 
+    // Harnesses reuse one instance across inputs (making one costs more than most inputs)
+    // and bring it back to a fixed state before each; an input still gets a new instance
+    // when its first byte is 0xA5 (one input in 256; not 0 or 0xFF, which mutations make
+    // far more often), so that a new instance's paths stay covered. Reads that byte.
+    bool WantsNewInstance() { return U8() == 0xA5; }
+
 private:
     const uint8_t* data_;
     size_t size_;

@@ -1,9 +1,15 @@
 // Drives one Grovane AAX instance through the host-facing calls that take host data, with
 // operations decoded from arbitrary bytes: normalized value updates (any identifier text,
 // any double), set, get, size and compare of chunks (any ID, any size field, fuzzed
-// bytes), and render calls with any stem formats, block lengths up to four times the block
+// bytes), and render calls with any stem formats, block lengths up to twice the block
 // size and missing buffers. Every parameter must stay a finite number within its range,
 // and no render may write past the frames the host asked for.
+//
+// One instance serves every input (making one decodes the editor's artwork); before each
+// input the host's stem formats go back to stereo and the instance back to the chunk it
+// had when new, which must then read back byte for byte. An input whose first byte asks
+// for it (see WantsNewInstance) gets a new instance. Rendering is bounded to kFrameBudget
+// frames per input.
 
 #include "effect/Grovane.h"
 #include "fuzz/FuzzBytes.h"
@@ -18,6 +24,10 @@
 
 namespace
 {
+
+constexpr int kFrameBudget = 2048;
+constexpr uint32_t kGrvn = 0x4772766E;
+constexpr uint32_t kStereoStem = 0x00010002;
 
 void Fail(const char* what, int index)
 {
@@ -43,8 +53,8 @@ struct Controller : AAX_IController
         return kAAXSuccess;
     }
     AAX_Result SetSignalLatency(int32_t) override { return kAAXSuccess; }
-    uint32_t inStem = 0x00010002;
-    uint32_t outStem = 0x00010002;
+    uint32_t inStem = kStereoStem;
+    uint32_t outStem = kStereoStem;
 };
 
 // Echoes set requests back as value updates, as a host does.
@@ -79,22 +89,92 @@ AAX_SPlugInChunk* Record(std::vector<uint64_t>& storage, size_t n)
     return reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
 }
 
+// The plug-in's chunk as a host reads it.
+std::vector<uint8_t> ReadChunk(AAX_IEffectParameters* params)
+{
+    int32_t size = -1;
+    if (params->GetChunkSize(kGrvn, &size) != kAAXSuccess || size <= 0 || size > 4096)
+        Fail("chunk size", size);
+    std::vector<uint64_t> storage;
+    AAX_SPlugInChunk* record = Record(storage, static_cast<size_t>(size));
+    if (params->GetChunk(kGrvn, record) != kAAXSuccess || record->size != size)
+        Fail("get chunk", record->size);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record->data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+class Instance
+{
+public:
+    Instance() { Open(); }
+    ~Instance() { Close(); }
+    PluginAAX* Plug() const { return plug_; }
+    AAX_IEffectParameters* Params() const { return plug_->Parameters(); }
+    Controller& HostController() { return controller_; }
+    Automation& HostAutomation() { return automation_; }
+    void Renew()
+    {
+        Close();
+        Open();
+    }
+    void Reset()
+    {
+        controller_.inStem = controller_.outStem = kStereoStem;
+        automation_.echoTo = nullptr;
+        if (ReadChunk(Params()) == chunk_)
+            return;
+        std::vector<uint64_t> storage;
+        AAX_SPlugInChunk* record = Record(storage, chunk_.size());
+        record->size = static_cast<int32_t>(chunk_.size());
+        record->chunkID = kGrvn;
+        std::memcpy(record->data, chunk_.data(), chunk_.size());
+        if (Params()->SetChunk(kGrvn, record) != kAAXSuccess || ReadChunk(Params()) != chunk_)
+            Fail("the chunk a new instance saves does not restore it", 0);
+    }
+
+private:
+    void Open()
+    {
+        controller_ = Controller();
+        automation_ = Automation();
+        plug_ = new Grovane(nullptr);
+        Params()->Initialize(&controller_, &automation_);
+        chunk_ = ReadChunk(Params());
+    }
+    void Close()
+    {
+        if (!plug_)
+            return;
+        Params()->Uninitialize();
+        Params()->Release();
+        plug_ = nullptr;
+    }
+    Controller controller_;
+    Automation automation_;
+    PluginAAX* plug_ = nullptr;
+    std::vector<uint8_t> chunk_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
+    static Instance instance;
     FuzzBytes in(data, size);
-    Controller controller;
-    Automation automation;
-    auto* plug = new Grovane(nullptr);
-    AAX_IEffectParameters* params = plug->Parameters();
-    automation.echoTo = (in.U8() & 1) ? params : nullptr;
-    params->Initialize(&controller, &automation);
+    if (in.WantsNewInstance())
+        instance.Renew();
+    else
+        instance.Reset();
+    Controller& controller = instance.HostController();
+    PluginAAX* plug = instance.Plug();
+    AAX_IEffectParameters* params = instance.Params();
+    instance.HostAutomation().echoTo = (in.U8() & 1) ? params : nullptr;
     void* self = static_cast<AAX_CPluginParameters*>(plug);
     std::vector<uint64_t> storage;
-    const uint32_t grvn = 0x4772766E;
+    const uint32_t grvn = kGrvn;
+    int framesLeft = kFrameBudget;
 
     for (int step = 0; step < 64 && !in.Empty(); ++step)
     {
@@ -166,9 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             controller.inStem = in.U32();
             controller.outStem = in.U32();
-            int32_t frames = static_cast<int32_t>(in.U32() % 4200) - 8;
+            int32_t frames = static_cast<int32_t>(in.U32() % (2 * PluginAAX::kMaxBlockSize + 16)) - 8;
             const int channels = 8;
             const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
+            if (static_cast<int>(n) > framesLeft)
+                break;
+            framesLeft -= static_cast<int>(n);
             // One guard sample after each output buffer.
             std::vector<std::vector<float>> ins(channels, std::vector<float>(n + 1, 0.25f));
             std::vector<std::vector<float>> outs(channels, std::vector<float>(n + 1, 7.0f));
@@ -203,7 +286,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CheckParameters(plug);
     }
-    params->Uninitialize();
-    params->Release();
     return 0;
 }

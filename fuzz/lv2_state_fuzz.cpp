@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the LV2 state restore as a host's saved state would hand them
-// over. The first byte picks what the host answers for the plug-in's key (0: the bytes as
-// an atom:Chunk, 1: the bytes under another type, 2: nothing); the rest are the value.
+// over. The first byte asks for a new instance (see WantsNewInstance; otherwise one
+// instance serves every input, brought back to the state it had when new, which must then
+// save the same bytes). The second picks what the host answers for the plug-in's key (0:
+// the bytes as an atom:Chunk, 1: the bytes under another type, 2: nothing); the rest are
+// the value.
 // A refused restore must leave the saved state as it was; an accepted one must leave every
 // parameter a finite value within its range, and a save must give one double per parameter.
 // Aborts otherwise.
 #include "effect/Grovane.h"
+#include "fuzz/FuzzBytes.h"
 
 #include <lv2/atom/atom.h>
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,27 +82,72 @@ std::vector<uint8_t> Save(Grovane& plug, Value& value)
     return value.saved;
 }
 
+class Instance
+{
+public:
+    Instance()
+    {
+        mapFeature_ = {LV2_URID__map, &map_};
+        features_[0] = &mapFeature_;
+        Open();
+    }
+    Grovane& Plug() { return *plug_; }
+    LV2_URID_Map& Map() { return map_; }
+    void Renew() { Open(); }
+    void Reset()
+    {
+        Value value;
+        if (Save(*plug_, value) == pristine_)
+            return;
+        value.key = map_.map(map_.handle, kLv2StateKeyUri);
+        value.type = map_.map(map_.handle, LV2_ATOM__Chunk);
+        value.present = true;
+        value.data = pristine_.data();
+        value.size = pristine_.size();
+        if (plug_->RestoreState(Value::Retrieve, &value) != LV2_STATE_SUCCESS ||
+            Save(*plug_, value) != pristine_)
+            Fail("the state a new instance saves does not restore it", 0);
+    }
+
+private:
+    void Open()
+    {
+        plug_.reset();
+        Lv2HostSetup setup;
+        setup.features = features_;
+        plug_ = std::make_unique<Grovane>(&setup);
+        Value value;
+        pristine_ = Save(*plug_, value);
+    }
+    UridMap uridMap_;
+    LV2_URID_Map map_{&uridMap_, UridMap::Map};
+    LV2_Feature mapFeature_{};
+    const LV2_Feature* features_[2] = {nullptr, nullptr};
+    std::unique_ptr<Grovane> plug_;
+    std::vector<uint8_t> pristine_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1u << 16))
+    if (size < 2 || size > (1u << 16))
         return 0;
-    UridMap uridMap;
-    LV2_URID_Map map{&uridMap, UridMap::Map};
-    const LV2_Feature mapFeature{LV2_URID__map, &map};
-    const LV2_Feature* features[] = {&mapFeature, nullptr};
-    Lv2HostSetup setup;
-    setup.features = features;
-    Grovane plug(&setup);
-
+    static Instance instance;
+    FuzzBytes in(data, size);
+    if (in.WantsNewInstance())
+        instance.Renew();
+    else
+        instance.Reset();
+    Grovane& plug = instance.Plug();
+    LV2_URID_Map& map = instance.Map();
+    const uint8_t kind = data[1];
     Value value;
     value.key = map.map(map.handle, kLv2StateKeyUri);
-    value.type = map.map(map.handle, data[0] == 1 ? LV2_ATOM__String : LV2_ATOM__Chunk);
-    value.present = data[0] != 2;
-    value.data = data + 1;
-    value.size = size - 1;
-
+    value.type = map.map(map.handle, kind == 1 ? LV2_ATOM__String : LV2_ATOM__Chunk);
+    value.present = kind != 2;
+    value.data = data + 2;
+    value.size = size - 2;
     const std::vector<uint8_t> before = Save(plug, value);
     const LV2_State_Status status = plug.RestoreState(Value::Retrieve, &value);
     const std::vector<uint8_t> after = Save(plug, value);

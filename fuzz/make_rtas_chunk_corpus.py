@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of rtas_chunk_fuzz into fuzz/corpus/rtas_chunk_fuzz/.
 
-Each seed is a mono/stereo byte, then operations: 0 = chunk record (claimed size, ID flag,
+Each seed is a byte that asks for a new process (0xA5) or the reused one (any other), a
+mono/stereo byte, then operations: 0 = chunk record (claimed size, ID flag,
 half the data length, data), 2 = host control change (index, value), 3 = side chain,
 4 = render (frames, inputs flag), 5 = read the chunk back.
 """
@@ -28,6 +29,8 @@ def render(frames, with_inputs=True):
     return bytes([4]) + struct.pack("<i", frames) + bytes([1 if with_inputs else 0])
 
 
+NEW_PROCESS, REUSED_PROCESS = bytes([0xA5]), bytes([1])
+
 SEEDS = {
     "restore_defaults": bytes([1]) + chunk(88, values(DEFAULTS)) + render(512) + bytes([5]),
     "restore_settings": bytes([0]) + chunk(88, values((6.0, 200.0, 2.0, 50.0))) + bytes([5]),
@@ -45,4 +48,5 @@ if __name__ == "__main__":
     os.makedirs(folder, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(folder, name), "wb") as f:
+            f.write(NEW_PROCESS if name == "restore_defaults" else REUSED_PROCESS)
             f.write(data)

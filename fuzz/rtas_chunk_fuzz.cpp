@@ -4,6 +4,11 @@
 // allocates them), host control changes with any index and value, side-chain switches and
 // renders of any frame count. Every parameter must stay a finite number within its range,
 // and every control value within its control's range.
+//
+// One process of each input layout (mono, stereo) serves every input; before each input it
+// goes back to no side chain and the chunk it had when new, which must then read back byte
+// for byte. An input whose first byte asks for it (see WantsNewInstance) gets a new one.
+// Rendering is bounded to kFrameBudget frames per input.
 
 #include "core/PluginParam.h"
 #include "formats/rtas/PluginProcess.h"
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -45,6 +51,50 @@ void Check(PluginProcessRTAS& process)
 
 constexpr int32_t kGrvn = 0x4772766E;
 constexpr int kMaxFrames = 3000;
+constexpr int kFrameBudget = kMaxFrames;
+
+// The chunk as a host reads it back whole: it must fit the size announced.
+std::vector<uint8_t> ReadChunk(PluginProcessRTAS& process)
+{
+    int32_t needed = 0;
+    if (process.GetChunkSize(kGrvn, &needed) != 0 || needed != 88)
+        Fail("chunk size", needed);
+    std::vector<uint8_t> bytes(static_cast<size_t>(needed));
+    reinterpret_cast<RtasChunkRecord*>(bytes.data())->size = needed;
+    if (process.GetChunk(kGrvn, reinterpret_cast<RtasChunkRecord*>(bytes.data())) != 0)
+        Fail("chunk read", needed);
+    return bytes;
+}
+
+class Instance
+{
+public:
+    explicit Instance(int inputs) : inputs_(inputs) { Open(); }
+    PluginProcessRTAS& Process() { return *process_; }
+    void Renew() { Open(); }
+    void Reset()
+    {
+        process_->DisconnectSidechain();
+        if (ReadChunk(*process_) == chunk_)
+            return;
+        process_->SetChunk(kGrvn, reinterpret_cast<const RtasChunkRecord*>(chunk_.data()));
+        if (ReadChunk(*process_) != chunk_)
+            Fail("the chunk a new process saves does not restore it", 0);
+    }
+
+private:
+    void Open()
+    {
+        process_.reset();
+        process_ = std::make_unique<PluginProcessRTAS>(kGrvn);
+        process_->SetUp(inputs_, 2, 44100, 1);
+        process_->EffectInit();
+        chunk_ = ReadChunk(*process_);
+    }
+    int inputs_;
+    std::unique_ptr<PluginProcessRTAS> process_;
+    std::vector<uint8_t> chunk_;
+};
 
 } // namespace
 
@@ -52,17 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
+    static Instance instances[] = {Instance(1), Instance(2)};
     FuzzBytes in(data, size);
-    PluginProcessRTAS process(kGrvn);
-    process.SetUp(in.U8() & 1 ? 2 : 1, 2, 44100, 1);
-    process.EffectInit();
-    std::vector<float> buffers[4];
-    for (auto& b : buffers)
-        b.assign(kMaxFrames, 0.25f);
+    const bool renew = in.WantsNewInstance();
+    Instance& instance = instances[in.U8() & 1];
+    if (renew)
+        instance.Renew();
+    else
+        instance.Reset();
+    PluginProcessRTAS& process = instance.Process();
+    int framesLeft = kFrameBudget;
+    // Three inputs and one output for both channels, filled once: renders write only the
+    // output.
+    static std::vector<float> buffers[4] = {
+        std::vector<float>(kMaxFrames, 0.25f), std::vector<float>(kMaxFrames, 0.25f),
+        std::vector<float>(kMaxFrames, 0.25f), std::vector<float>(kMaxFrames, 0.25f)};
     float* inputs[] = {buffers[0].data(), buffers[1].data(), buffers[2].data()};
     float* outputs[] = {buffers[3].data(), buffers[3].data()};
 
-    while (!in.Empty())
+    for (int step = 0; step < 64 && !in.Empty(); ++step)
     {
         switch (in.U8() % 6)
         {
@@ -97,21 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4:
         {
             const int32_t frames = static_cast<int16_t>(in.I32()) % kMaxFrames;
-            process.RenderAudio((in.U8() & 1) ? inputs : nullptr, outputs, frames);
+            const bool withInputs = in.U8() & 1;
+            if (frames > framesLeft)
+                break;
+            framesLeft -= frames > 0 ? frames : 0;
+            process.RenderAudio(withInputs ? inputs : nullptr, outputs, frames);
             break;
         }
         case 5:
-        {
-            // Read the chunk back whole: it must fit the size announced.
-            int32_t needed = 0;
-            if (process.GetChunkSize(kGrvn, &needed) != 0 || needed != 88)
-                Fail("chunk size", needed);
-            std::vector<uint8_t> bytes(static_cast<size_t>(needed));
-            reinterpret_cast<RtasChunkRecord*>(bytes.data())->size = needed;
-            if (process.GetChunk(kGrvn, reinterpret_cast<RtasChunkRecord*>(bytes.data())) != 0)
-                Fail("chunk read", needed);
+            (void)ReadChunk(process);
             break;
-        }
         }
         Check(process);
     }

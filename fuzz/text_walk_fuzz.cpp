@@ -11,6 +11,7 @@
 #include "raster/MemBitmap.h"
 #include "raster/tests/TestGlyphSource.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,19 +37,33 @@ void Run(CachedFont& font, const char* text, int length, int flags, PixelRect bo
     const int height = font.DrawTextUtf8(nullptr, text, length, measured, flags | kTextMeasure);
     Check(height >= 0 && measured.right >= bounds.left && measured.bottom - bounds.top == height);
 
+    // Whole rows are filled and compared at once: per-pixel loops would cost more than the
+    // text walk itself.
+    static const std::vector<PackedPixel> background(kWidth, kBackground);
+    const std::size_t rowBytes = sizeof(PackedPixel) * kWidth;
     MemBitmap bitmap(kWidth, kHeight);
-    Check(bitmap.PixelData() != nullptr);
+    PackedPixel* const pixels = bitmap.PixelData();
+    const int stride = bitmap.RowStride();
+    Check(pixels != nullptr && stride >= kWidth);
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            bitmap.PixelData()[y * bitmap.RowStride() + x] = kBackground;
+        std::memcpy(pixels + y * stride, background.data(), rowBytes);
     PixelRect drawn = bounds;
     const int covered = font.DrawTextUtf8(&bitmap, text, length, drawn, flags);
     Check(covered >= 0 && covered <= height);
-    if (!(flags & kTextNoClip))
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom)
-                    Check(bitmap.PixelData()[y * bitmap.RowStride() + x] == kBackground);
+    if (flags & kTextNoClip)
+        return;
+    // Outside bounds nothing changed: rows above and below whole, left and right of the
+    // bounds within its rows.
+    const int x0 = std::clamp(bounds.left, 0, kWidth), x1 = std::clamp(bounds.right, x0, kWidth);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const PackedPixel* row = pixels + y * stride;
+        if (y < bounds.top || y >= bounds.bottom)
+            Check(std::memcmp(row, background.data(), rowBytes) == 0);
+        else
+            Check(std::memcmp(row, background.data(), sizeof(PackedPixel) * x0) == 0 &&
+                  std::memcmp(row + x1, background.data(), sizeof(PackedPixel) * (kWidth - x1)) == 0);
+    }
 }
 } // namespace
 

@@ -3,6 +3,12 @@
 // needs one, and fuzzed chunk bytes and texts), parameter calls, and the three process
 // callbacks with blocks of up to four times the announced size. Every parameter must stay
 // a finite number within its range.
+//
+// One instance serves every input (making one decodes the editor's artwork); before each
+// input it is brought back to a fixed state: editor closed, suspended, 44.1 kHz, blocks of
+// kLargestBlock, program 0 and the bank it had when new, which must then read back byte for byte.
+// The first byte of an input asks for a new instance instead (see WantsNewInstance).
+// Processing is bounded to kFrameBudget frames per input, so an input costs microseconds.
 
 #include "effect/Grovane.h"
 #include "fuzz/FuzzBytes.h"
@@ -17,6 +23,11 @@
 
 namespace
 {
+
+// The largest block a run announces, and the frames an input may process in all (a block
+// is up to four times the announced size).
+constexpr int kLargestBlock = 128;
+constexpr int kFrameBudget = 512;
 
 VstIntPtr VSTCALLBACK Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* data, float)
 {
@@ -43,7 +54,9 @@ PluginVST* Create(audioMasterCallback host)
     return new Grovane(host);
 }
 
-void CheckParameters(PluginVST* plug)
+// Every parameter a finite value within its range; normalized reads too when asked (they
+// take the instance lock and cost more, so they are made once per input).
+void CheckParameters(PluginVST* plug, bool normalized)
 {
     for (int i = 0; i < plug->ParamCount(); ++i)
     {
@@ -51,6 +64,8 @@ void CheckParameters(PluginVST* plug)
         const double v = p->Value();
         if (!std::isfinite(v) || v < p->Min() || v > p->Max())
             std::abort();
+        if (!normalized)
+            continue;
         const float n = plug->Effect()->getParameter(plug->Effect(), i);
         if (!(n >= 0.0f && n <= 1.0f))
             std::abort();
@@ -99,13 +114,13 @@ void Dispatch(AEffect* effect, FuzzBytes& in, int& announcedBlock)
         break;
     case effSetBlockSize:
         value = (in.U8() & 1) ? in.Index() : static_cast<VstIntPtr>(in.U8()) * 16;
-        // Blocks of at most 512 frames keep a run fast: slicing a block longer than the
-        // announced size is the same code at any size, and the range checks are
+        // Blocks of at most kLargestBlock frames keep a run fast: slicing a block longer
+        // than the announced size is the same code at any size, and the range checks are
         // exercised below 1.
         if (value >= 1 && value <= (1 << 20))
-            announcedBlock = static_cast<int>(std::min<VstIntPtr>(value, 512));
-        if (value > 512)
-            value = 512;
+            announcedBlock = static_cast<int>(std::min<VstIntPtr>(value, kLargestBlock));
+        if (value > kLargestBlock)
+            value = kLargestBlock;
         break;
     case effSetSpeakerArrangement:
         arrangements[0].numChannels = in.Index();
@@ -144,12 +159,17 @@ void Dispatch(AEffect* effect, FuzzBytes& in, int& announcedBlock)
     effect->dispatcher(effect, opcode, index, value, data, opt);
 }
 
-void Process(AEffect* effect, FuzzBytes& in, int announcedBlock, int kind)
+// One block of the chosen callback (0 replacing, 1 accumulating, 2 double), skipped once
+// the input's frame budget is spent.
+void Process(AEffect* effect, FuzzBytes& in, int announcedBlock, int kind, int& framesLeft)
 {
     const int frames =
         static_cast<int>(in.U8() % 17) * announcedBlock / 4 + static_cast<int>(in.U8() % 3) - 1;
     const int n = frames > 0 ? frames : 1;
     const float sample = in.F32();
+    if (n > framesLeft)
+        return;
+    framesLeft -= n;
     // Buffers of exactly n frames, so that the address sanitizer sees any access past
     // them. The replacing calls write their outputs without reading them, so those are
     // not cleared first; the accumulating call adds to them, so its outputs are.
@@ -177,16 +197,78 @@ void Process(AEffect* effect, FuzzBytes& in, int announcedBlock, int kind)
         effect->process(effect, ins, outs, frames);
 }
 
+std::vector<uint8_t> GetBank(AEffect* effect)
+{
+    void* chunk = nullptr;
+    const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
+    if (size <= 0 || !chunk)
+        std::abort();
+    const auto* bytes = static_cast<const uint8_t*>(chunk);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+class Instance
+{
+public:
+    Instance() { Open(); }
+    ~Instance() { Close(); }
+    AEffect* Effect() const { return effect_; }
+    void Renew()
+    {
+        Close();
+        Open();
+    }
+    void Reset()
+    {
+        // Each step only when the state differs: a restore costs more than most inputs.
+        const PluginVST* plug = PluginVST::FromEffect(effect_);
+        effect_->dispatcher(effect_, effEditClose, 0, 0, nullptr, 0.0f);
+        effect_->dispatcher(effect_, effMainsChanged, 0, 0, nullptr, 0.0f);
+        if (plug->SampleRate() != 44100.0)
+            effect_->dispatcher(effect_, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        if (plug->BlockSize() != kLargestBlock)
+            effect_->dispatcher(effect_, effSetBlockSize, 0, kLargestBlock, nullptr, 0.0f);
+        if (plug->CurrentPreset() == 0 && GetBank(effect_) == bank_)
+            return;
+        effect_->dispatcher(effect_, effSetProgram, 0, 0, nullptr, 0.0f);
+        effect_->dispatcher(effect_, effSetChunk, 0, static_cast<VstIntPtr>(bank_.size()), bank_.data(),
+                            0.0f);
+        if (GetBank(effect_) != bank_)
+            std::abort(); // the bank a new instance saves does not restore it
+    }
+
+private:
+    void Open()
+    {
+        effect_ = VstPluginEntry(Host, Create);
+        if (!effect_)
+            std::abort();
+        bank_ = GetBank(effect_);
+    }
+    void Close()
+    {
+        if (effect_)
+            effect_->dispatcher(effect_, effClose, 0, 0, nullptr, 0.0f);
+        effect_ = nullptr;
+    }
+    AEffect* effect_ = nullptr;
+    std::vector<uint8_t> bank_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    AEffect* effect = VstPluginEntry(Host, Create);
-    if (!effect)
-        return 0;
-    PluginVST* plug = PluginVST::FromEffect(effect);
+    static Instance instance;
     FuzzBytes in(data, size);
-    int announcedBlock = 512;
+    if (in.WantsNewInstance())
+        instance.Renew();
+    else
+        instance.Reset();
+    AEffect* effect = instance.Effect();
+    PluginVST* plug = PluginVST::FromEffect(effect);
+    int announcedBlock = kLargestBlock;
+    int framesLeft = kFrameBudget;
     for (int step = 0; step < 64 && !in.Empty(); ++step)
     {
         switch (in.U8() % 6)
@@ -201,11 +283,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)effect->getParameter(effect, in.Index());
             break;
         default:
-            Process(effect, in, announcedBlock, in.U8() % 3);
+            Process(effect, in, announcedBlock, in.U8() % 3, framesLeft);
             break;
         }
-        CheckParameters(plug);
+        CheckParameters(plug, false);
     }
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    CheckParameters(plug, true);
     return 0;
 }
