@@ -1,4 +1,5 @@
 #include "tools/AAXHost.h"
+#include "tools/FourCharText.h"
 
 #include "tools/PluginModule.h"
 
@@ -195,17 +196,6 @@ AAX_Result HostUnknown::QueryInterface(const AAX_GUID& iid, void** out)
     return kAAXErrorNullObject;
 }
 
-std::string FourCCText(uint32_t code)
-{
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
-        const char c = char((code >> shift) & 0xFF);
-        text += c >= 0x20 && c < 0x7F ? c : '?';
-    }
-    return text;
-}
-
 namespace
 {
 std::string Hex(uint32_t value)
@@ -245,7 +235,7 @@ std::string PropertyText(int32_t property, int32_t value)
     case kPropertyPlugInIDAudioSuite:
     {
         std::string text(1, '\'');
-        text.append(FourCCText(uint32_t(value))).append("' (").append(Hex(uint32_t(value))).append(")");
+        text.append(FourCharText(uint32_t(value))).append("' (").append(Hex(uint32_t(value))).append(")");
         return text;
     }
     case kPropertyInputStemFormat:
@@ -295,8 +285,8 @@ void PrintDescription(const HostCollection& collection, std::ostream& out)
         if (props)
             out << " in " << Hex(uint32_t(props->Value(kPropertyInputStemFormat))) << " out "
                 << Hex(uint32_t(props->Value(kPropertyOutputStemFormat))) << " native '"
-                << FourCCText(uint32_t(props->Value(kPropertyPlugInIDNative))) << "' offline '"
-                << FourCCText(uint32_t(props->Value(kPropertyPlugInIDAudioSuite))) << "'";
+                << FourCharText(uint32_t(props->Value(kPropertyPlugInIDNative))) << "' offline '"
+                << FourCharText(uint32_t(props->Value(kPropertyPlugInIDAudioSuite))) << "'";
         out << " render procedure " << (c->renderProc ? "set" : "none") << "\n";
         for (const HostField& f : c->fields)
         {

@@ -169,8 +169,6 @@ private:
 // Writes the description as a host would list it: names, category, components with
 // stem formats, IDs, fields and properties, factories, maker names, version.
 void PrintDescription(const HostCollection& collection, std::ostream& out);
-// "Grvn" for 0x4772766E; bytes outside printable ASCII as '?'.
-std::string FourCCText(uint32_t code);
 
 // ---- Instances ----
 

@@ -1,4 +1,5 @@
 #include "tools/RTASEffect.h"
+#include "tools/FourCharText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +21,6 @@ std::string NameList(const char* names, std::size_t size)
     for (std::size_t at = all.find('\n'); at != std::string::npos; at = all.find('\n', at))
         all.replace(at, 1, " | ");
     return all;
-}
-
-std::string FourChars(int32_t id)
-{
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
-        const char c = static_cast<char>((static_cast<std::uint32_t>(id) >> shift) & 0xFF);
-        s += c >= 0x20 && c < 0x7F ? c : '?';
-    }
-    return s;
 }
 
 // A control's position as 0..1, and back.
@@ -90,7 +80,7 @@ void RTASEffect::Describe(std::ostream& out)
         return;
     }
     out << "maker          " << NameList(group.makerNames, sizeof group.makerNames) << " '"
-        << FourChars(group.makerId) << "'\n";
+        << FourCharText(group.makerId) << "'\n";
     out << "product        " << NameList(group.productNames, sizeof group.productNames) << " (version "
         << group.version << ")\n";
     out << "view class     "
@@ -101,9 +91,10 @@ void RTASEffect::Describe(std::ostream& out)
         RtasTypeInfo type = {};
         if (r.describeType(t, &type) != kRtasNoErr)
             continue;
-        out << "type " << t << (t == typeIndex_ ? " (used)  " : "         ") << "'" << FourChars(type.typeId)
-            << "' " << NameList(type.names, sizeof type.names) << ", stems " << type.inputStem << "/"
-            << type.outputStem << (type.realTime ? ", real-time" : ", offline") << "\n";
+        out << "type " << t << (t == typeIndex_ ? " (used)  " : "         ") << "'"
+            << FourCharText(type.typeId) << "' " << NameList(type.names, sizeof type.names) << ", stems "
+            << type.inputStem << "/" << type.outputStem << (type.realTime ? ", real-time" : ", offline")
+            << "\n";
     }
     out << "inputs         " << channels_ << "\n";
     out << "outputs        " << channels_ << "\n";

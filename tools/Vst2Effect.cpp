@@ -1,6 +1,6 @@
 #include "tools/Vst2Effect.h"
 
-#include "tools/AAXHost.h"
+#include "tools/FourCharText.h"
 
 #include <cstdio>
 #include <utility>
@@ -83,7 +83,7 @@ void Vst2Effect::Describe(std::ostream& out)
     out << "vendor         " << p.VendorString() << "\n";
     out << "product        " << p.ProductString() << "\n";
     out << "version        " << e.version << " (vendor version " << p.VendorVersion() << ")\n";
-    out << "unique ID      '" << FourCCText(static_cast<std::uint32_t>(e.uniqueID)) << "' ("
+    out << "unique ID      '" << FourCharText(static_cast<std::uint32_t>(e.uniqueID)) << "' ("
         << Hex(static_cast<std::uint32_t>(e.uniqueID)) << ")\n";
     out << "VST version    " << p.VstVersion() << "\n";
     out << "category       " << CategoryName(p.Category()) << "\n";

@@ -10,6 +10,7 @@
 //   rtas-test-host LIBRARY OUTPUT_FOLDER
 #include "TestHostLoader.h"
 #include "tools/DemoSignal.h"
+#include "tools/FourCharText.h"
 #include "tools/RTASHost.h"
 #include "tools/WavFile.h"
 
@@ -48,14 +49,6 @@ void Check(bool condition, const char* what)
 {
     if (!condition)
         Fail("%s", what);
-}
-
-std::string FourChars(int32_t id)
-{
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        s += static_cast<char>((static_cast<uint32_t>(id) >> shift) & 0xFF);
-    return s;
 }
 
 // "a\nb" as "a | b".
@@ -293,7 +286,7 @@ int main(int argc, char** argv)
     RtasGroupInfo group = {};
     Check(r.describeGroup(&group) == kRtasNoErr, "group described");
     std::printf("group: maker \"%s\" '%s', product \"%s\" version %d, capabilities",
-                NameList(group.makerNames).c_str(), FourChars(group.makerId).c_str(),
+                NameList(group.makerNames).c_str(), FourCharText(group.makerId).c_str(),
                 NameList(group.productNames).c_str(), static_cast<int>(group.version));
     for (int i = 0; i < group.capabilityCount; ++i)
         std::printf(" %d", static_cast<int>(group.capabilities[i]));
@@ -311,7 +304,7 @@ int main(int argc, char** argv)
         Check(r.describeType(t, &type) == kRtasNoErr, "type described");
         std::printf(
             "type %d: '%s' product '%s' category 0x%04X %s \"%s\" setting %d stems %d/%d/%d capabilities", t,
-            FourChars(type.typeId).c_str(), FourChars(type.productId).c_str(),
+            FourCharText(type.typeId).c_str(), FourCharText(type.productId).c_str(),
             static_cast<unsigned>(type.category), type.realTime ? "real-time" : "offline",
             NameList(type.names).c_str(), static_cast<int>(type.setting), static_cast<int>(type.inputStem),
             static_cast<int>(type.outputStem), static_cast<int>(type.stemExtra));
