@@ -53,6 +53,14 @@ public:
     // when its first byte is 0xA5 (one input in 256; not 0 or 0xFF, which mutations make
     // far more often), so that a new instance's paths stay covered. Reads that byte.
     bool WantsNewInstance() { return U8() == 0xA5; }
+    // The reused instance (anything with Renew and Reset) made ready for this input.
+    template <typename Instance> void Prepare(Instance& instance)
+    {
+        if (WantsNewInstance())
+            instance.Renew();
+        else
+            instance.Reset();
+    }
 
 private:
     const uint8_t* data_;

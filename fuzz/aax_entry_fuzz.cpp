@@ -163,10 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static Instance instance;
     FuzzBytes in(data, size);
-    if (in.WantsNewInstance())
-        instance.Renew();
-    else
-        instance.Reset();
+    in.Prepare(instance);
     Controller& controller = instance.HostController();
     PluginAAX* plug = instance.Plug();
     AAX_IEffectParameters* params = instance.Params();

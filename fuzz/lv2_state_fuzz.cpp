@@ -135,10 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static Instance instance;
     FuzzBytes in(data, size);
-    if (in.WantsNewInstance())
-        instance.Renew();
-    else
-        instance.Reset();
+    in.Prepare(instance);
     Grovane& plug = instance.Plug();
     LV2_URID_Map& map = instance.Map();
     const uint8_t kind = data[1];

@@ -261,10 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Instance instance;
     FuzzBytes in(data, size);
-    if (in.WantsNewInstance())
-        instance.Renew();
-    else
-        instance.Reset();
+    in.Prepare(instance);
     AEffect* effect = instance.Effect();
     PluginVST* plug = PluginVST::FromEffect(effect);
     int announcedBlock = kLargestBlock;
