@@ -161,11 +161,13 @@ std::string FormatResultLine(CheckId id, const CheckResult& result)
     for (char& c : figure)
         if (c == '\n' || c == '\r')
             c = ' ';
-    return Format("%2d %-17s %s  %s", static_cast<int>(id), InfoOf(id).name, result.passed ? "PASS" : "FAIL",
-                  figure.c_str());
+    const char* verdict = !result.applies ? "N/A " : result.passed ? "PASS" : "FAIL";
+    return Format("%2d %-17s %s  %s", static_cast<int>(id), InfoOf(id).name, verdict, figure.c_str());
 }
 
-std::string FormatSummaryLine(int passed, int failed)
+std::string FormatSummaryLine(int passed, int failed, int notApplicable)
 {
+    if (notApplicable > 0)
+        return Format("validate: %d passed, %d failed, %d not applicable", passed, failed, notApplicable);
     return Format("validate: %d passed, %d failed", passed, failed);
 }
