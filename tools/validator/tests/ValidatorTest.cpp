@@ -25,6 +25,12 @@ ValidatorOptions Quick()
 {
     ValidatorOptions options = ValidatorOptions::Quick();
     options.chunkCases = 2000;
+#if defined(_WIN32) && !defined(_WIN64)
+    // A 32-bit process under Wine loads and unloads a library with thread-local storage
+    // about 1,080 times in all (each load keeps a TLS slot): this process's load/unload
+    // checks on four test plug-ins share them.
+    options.loadCycles = 50;
+#endif
     return options;
 }
 
