@@ -216,6 +216,14 @@ TEST(ValidatorTest, ReportLines)
     EXPECT_EQ(FormatResultLine(CheckId::LoadUnload, {false, "two\nlines"}),
               " 1 load-unload       FAIL  two lines");
     EXPECT_EQ(FormatSummaryLine(20, 1), "validate: 20 passed, 1 failed");
+    // A check that does not apply to the format: its own verdict and count.
+    CheckResult notApplicable;
+    notApplicable.applies = false;
+    notApplicable.figure = "AAX has no programs";
+    EXPECT_EQ(FormatResultLine(CheckId::Programs, notApplicable),
+              "16 programs          N/A   AAX has no programs");
+    EXPECT_EQ(FormatSummaryLine(20, 0, 1), "validate: 20 passed, 0 failed, 1 not applicable");
+    EXPECT_EQ(FormatSummaryLine(21, 0, 0), "validate: 21 passed, 0 failed");
     CheckId id;
     ASSERT_TRUE(FindCheck("7", id));
     EXPECT_EQ(id, CheckId::VariableBlocks);
