@@ -99,10 +99,23 @@ CheckResult CheckLifecycle(const std::string& path, const ValidatorOptions&)
         SetStep("effSetSampleRate(96000) while resumed");
         plugin->Vst2()->Dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
     }
-    else if (!Restart(*plugin, 96000.0, kBlock, false, fault))
+    else
     {
-        // The other formats' hosts change the rate of a suspended instance only.
-        return {false, "a rate change: " + fault};
+        // The other formats' hosts change the rate of a suspended instance only, by making
+        // a new one that takes the old one's state: every value must come across.
+        std::vector<double> before;
+        for (int i = 0; i < plugin->ParamCount(); ++i)
+        {
+            plugin->SetParameter(i, 0.3);
+            before.push_back(plugin->GetParameter(i));
+        }
+        if (!Restart(*plugin, 96000.0, kBlock, false, fault))
+            return {false, "a rate change: " + fault};
+        for (int i = 0; i < plugin->ParamCount() && i < static_cast<int>(before.size()); ++i)
+            if (!(std::fabs(plugin->GetParameter(i) - before[static_cast<std::size_t>(i)]) <= 1e-6))
+                return {false, Format("after a rate change parameter %d reads %s instead of %s", i,
+                                      SampleText(plugin->GetParameter(i)).c_str(),
+                                      SampleText(before[static_cast<std::size_t>(i)]).c_str())};
     }
     if (!render(*plugin, FramesOf(0.1, kRate), kBlock,
                 vst2 ? "after a rate change while resumed" : "after a rate change"))
@@ -122,10 +135,11 @@ CheckResult CheckLifecycle(const std::string& path, const ValidatorOptions&)
         return {false, fault};
     plugin.reset();
     if (!vst2)
-        return {true, Format("3 full sequences, a rate change (a new instance carrying the state), a double "
-                             "resume (%d blocks): output finite, peak %s; no processing before set-up, "
-                             "which %s hosts do not do",
-                             blocks, DbText(peak).c_str(), FormatName(format))};
+        return {true,
+                Format("3 full sequences, a rate change (a new instance carrying every value), a double "
+                       "resume (%d blocks): output finite, peak %s; no processing before set-up, "
+                       "which %s hosts do not do",
+                       blocks, DbText(peak).c_str(), FormatName(format))};
     {
         // No rate, no block size, no resume: blocks of 64 frames, which any default allows.
         plugin = OpenPlugin(path, fault);

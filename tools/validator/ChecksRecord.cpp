@@ -339,11 +339,9 @@ CheckResult CheckTextBounds(const std::string& path, const ValidatorOptions&)
             longestWhat = write.name;
         }
     };
-    const std::vector<HostTextWrite> own = plugin->TextWrites(-1);
-    // The plug-in's own texts first, except records read after the parameters (VST2 pins).
-    for (const HostTextWrite& write : own)
-        if (write.texts.size() == 1 && write.texts.front().first == 0)
-            ask(write, "");
+    // The plug-in's own texts, then each parameter's.
+    for (const HostTextWrite& write : plugin->TextWrites(-1))
+        ask(write, "");
     for (int i = 0; i < plugin->ParamCount(); ++i)
     {
         const std::vector<HostTextWrite> writes = plugin->TextWrites(i);
@@ -361,9 +359,6 @@ CheckResult CheckTextBounds(const std::string& path, const ValidatorOptions&)
         }
         SetParameterRaw(*plugin, i, original);
     }
-    for (const HostTextWrite& write : own)
-        if (!(write.texts.size() == 1 && write.texts.front().first == 0))
-            ask(write, "");
     if (!firstFault.empty())
         return {false, firstFault};
     const std::string areas = smallest == largest ? Format("%zu-byte areas", largest)
