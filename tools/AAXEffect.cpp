@@ -181,6 +181,55 @@ bool AAXEffect::SetParameter(int index, double normalized)
     return instance_->parameters->UpdateParameterNormalizedValue(id.c_str(), normalized, 0) == kAAXSuccess;
 }
 
+void AAXEffect::SetParameterUnchecked(int index, double value)
+{
+    const std::string id = ParamId(index);
+    if (!id.empty())
+        instance_->parameters->UpdateParameterNormalizedValue(id.c_str(), value, 0);
+}
+
+std::vector<HostTextWrite> AAXEffect::TextWrites(int parameter)
+{
+    std::vector<HostTextWrite> writes;
+    if (!instance_ || parameter < 0 || parameter >= ParamCount())
+        return writes;
+    AAX_IEffectParameters* parameters = instance_->parameters;
+    const std::string id = ParamId(parameter);
+    for (const std::size_t room : {std::size_t{64}, std::size_t{5}})
+    {
+        const auto size = static_cast<int32_t>(room);
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "(%d, %zu bytes)", parameter, room);
+        auto add = [&](const char* name, bool showsValue, std::function<bool(void*)> call)
+        {
+            HostTextWrite write;
+            write.name = name;
+            write.name += suffix;
+            write.room = room;
+            write.texts = {{0, room}};
+            write.showsValue = showsValue;
+            write.call = std::move(call);
+            writes.push_back(std::move(write));
+        };
+        add("GetParameterIDFromIndex", false,
+            [parameters, parameter, size](void* area) {
+                return parameters->GetParameterIDFromIndex(parameter, static_cast<char*>(area), size) ==
+                       kAAXSuccess;
+            });
+        add("GetParameterName", false,
+            [parameters, id, size](void* area) {
+                return parameters->GetParameterName(id.c_str(), static_cast<char*>(area), size) ==
+                       kAAXSuccess;
+            });
+        add("GetParameterValueString", true,
+            [parameters, id, size](void* area) {
+                return parameters->GetParameterValueString(id.c_str(), static_cast<char*>(area), size) ==
+                       kAAXSuccess;
+            });
+    }
+    return writes;
+}
+
 bool AAXEffect::GetState(bool, std::vector<std::uint8_t>& state, std::string& error)
 {
     if (!instance_)

@@ -35,6 +35,12 @@ public:
     std::string ParamDisplay(int index) override;
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
+    void SetParameterUnchecked(int index, double value) override;
+    bool HostKeeps(int index) override { return ParamId(index) == kMasterBypassID; }
+    // A parameter's ID, name and value text, into areas of 64 bytes and of 5 (a host's
+    // short field, where the text must be cut and still ended).
+    std::vector<HostTextWrite> TextWrites(int parameter) override;
+    const void* ModuleAddress() override { return reinterpret_cast<const void*>(library_->startup); }
 
     bool HasEditor() override;
     bool EditorSize(int& width, int& height) override;

@@ -55,26 +55,19 @@ const char* FormatName(PluginFormat format)
     return "?";
 }
 
-std::unique_ptr<HostedEffect> HostedEffect::Load(const std::string& path, int channels, std::string& error)
+namespace
 {
-    if (channels != 1 && channels != 2)
-    {
-        error = "channels must be 1 or 2";
-        return nullptr;
-    }
-    // A first look at the exports; each format's loader then opens the library its own way.
+// The format of the library loaded as module; false with the reason.
+bool FormatOfModule(const PluginModule& module, const std::string& path, PluginFormat& format,
+                    std::string& error)
+{
     std::vector<std::string> found;
     std::vector<PluginFormat> formats;
-    // Kept loaded until the format's loader has opened the library too, so that the
-    // library is not unloaded and loaded again in between.
-    std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
-    if (!module)
-        return nullptr;
     for (const FormatEntries& entries : KnownEntries())
     {
         std::size_t present = 0;
         for (const char* name : entries.names)
-            if (module->Export(name) != nullptr)
+            if (module.Export(name) != nullptr)
             {
                 ++present;
                 found.emplace_back(name);
@@ -91,14 +84,39 @@ std::unique_ptr<HostedEffect> HostedEffect::Load(const std::string& path, int ch
                 (have.empty() ? std::string("none of their entry points") : "only " + have) +
                 " (VST2 needs VSTPluginMain or main, AAX the seven ACF entry points, RTAS NewPlugIn, "
                 "_PI_GetRoutineDescriptor, WinPlugInOpen and WinPlugInClose)";
-        return nullptr;
+        return false;
     }
     if (formats.size() > 1)
     {
         error = path + " exports the entry points of more than one format";
+        return false;
+    }
+    format = formats.front();
+    return true;
+}
+} // namespace
+
+bool HostedEffect::FormatOf(const std::string& path, PluginFormat& format, std::string& error)
+{
+    std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
+    return module && FormatOfModule(*module, path, format, error);
+}
+
+std::unique_ptr<HostedEffect> HostedEffect::Load(const std::string& path, int channels, std::string& error)
+{
+    if (channels != 1 && channels != 2)
+    {
+        error = "channels must be 1 or 2";
         return nullptr;
     }
-    switch (formats.front())
+    // A first look at the exports; each format's loader then opens the library its own way.
+    // Kept loaded until the format's loader has opened the library too, so that the
+    // library is not unloaded and loaded again in between.
+    std::unique_ptr<PluginModule> module = PluginModule::Open(path, error);
+    PluginFormat format = PluginFormat::Vst2;
+    if (!module || !FormatOfModule(*module, path, format, error))
+        return nullptr;
+    switch (format)
     {
     case PluginFormat::Vst2:
         return Vst2Effect::Load(path, error);

@@ -15,9 +15,24 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class HostedPlugin;
+
+// One call by which a plug-in writes text into memory of its host's, for checks of its
+// bounds: the host hands it an area of room bytes; texts names each text field inside the
+// area (offset, size in bytes) that must end within its field.
+struct HostTextWrite
+{
+    std::string name; // the call as a report names it ("effGetParamName(1)")
+    std::size_t room = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> texts;
+    bool showsValue = false; // the text shows the parameter's current value
+    // Makes the call into area (room bytes); false when the plug-in did not answer, so
+    // that its fields need not hold a text.
+    std::function<bool(void* area)> call;
+};
 
 // One edit of a parameter as the host sees it arrive from the plug-in (its editor): a
 // gesture begun, a value set (normalized, the format's own scale), a gesture ended.
@@ -57,6 +72,8 @@ public:
     // or unloadable file, a library exporting none of the three sets (the message names the
     // entry points it does have), or a plug-in that refuses to open.
     static std::unique_ptr<HostedEffect> Load(const std::string& path, int channels, std::string& error);
+    // The format the library's exports name, or false with the reason (as Load's).
+    static bool FormatOf(const std::string& path, PluginFormat& format, std::string& error);
 
     virtual ~HostedEffect() = default;
     HostedEffect(const HostedEffect&) = delete;
@@ -105,6 +122,17 @@ public:
     // the plug-in's own parser where the format has one, else the value whose display
     // reads so. False when the plug-in refuses it or no value shows it.
     virtual bool SetParameterText(int index, const std::string& text) = 0;
+    // A parameter the host keeps itself, apart from the plug-in's state (AAX's master
+    // bypass): a host saves and restores it beside the state chunk.
+    virtual bool HostKeeps(int) { return false; }
+    // Hands value to the plug-in as it stands, with no check of its range, as a faulty
+    // host's call would: VST2 and AAX take it as a number; RTAS as a control position, a
+    // value outside 0..1 going as far past the end, one that is not a number to the
+    // position's extremes. For checks of the plug-in's own bounds.
+    virtual void SetParameterUnchecked(int index, double value) = 0;
+    // The calls by which the plug-in writes texts into host memory: its own (parameter -1)
+    // or one parameter's. Each call is made afresh on every use.
+    virtual std::vector<HostTextWrite> TextWrites(int parameter) = 0;
     // Index from a decimal index or a parameter name (case-insensitive, trimmed); -1 when
     // none.
     int FindParameter(const std::string& indexOrName);
@@ -133,6 +161,10 @@ public:
     // them. The observer must be safe on any thread. [set while no editor is open]
     using EditObserver = std::function<void(const HostEdit& edit)>;
     virtual void SetEditObserver(EditObserver observer) = 0;
+
+    // An address inside the plug-in's library (one of its entry points), for tools that
+    // examine its module (its import table).
+    virtual const void* ModuleAddress() = 0;
 
     // The VST2 host behind a VST2 instance (programs, raw calls), else none.
     virtual HostedPlugin* Vst2() { return nullptr; }

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -235,6 +237,62 @@ bool RTASEffect::SetParameter(int index, double normalized)
         return false;
     return library_->Routines().setControl(process_, controls_[static_cast<std::size_t>(index)],
                                            Position(info, normalized)) == kRtasNoErr;
+}
+
+void RTASEffect::SetParameterUnchecked(int index, double value)
+{
+    RtasControlInfo info;
+    if (!Control(index, info))
+        return;
+    const double low = info.kind == kRtasControlLinear ? 0.0 : info.minValue;
+    const double high = info.kind == kRtasControlLinear ? kRtasLinearMaxValue : info.maxValue;
+    const double position = low + value * (high - low);
+    const double lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    const auto raw =
+        static_cast<int32_t>(std::isnan(position) ? lowest : std::clamp(position, lowest, highest));
+    library_->Routines().setControl(process_, controls_[static_cast<std::size_t>(index)], raw);
+}
+
+std::vector<HostTextWrite> RTASEffect::TextWrites(int parameter)
+{
+    std::vector<HostTextWrite> writes;
+    if (!library_->Started())
+        return writes;
+    const RtasRoutines& r = library_->Routines();
+    if (parameter >= 0)
+    {
+        if (process_ == nullptr || parameter >= ParamCount())
+            return writes;
+        const int32_t control = controls_[static_cast<std::size_t>(parameter)];
+        const RtasProcessRef process = process_;
+        writes.push_back({"kRtasControlDescribe(" + std::to_string(control) + ")",
+                          sizeof(RtasControlInfo),
+                          {{offsetof(RtasControlInfo, names), kRtasNameListSize}},
+                          false,
+                          [r, process, control](void* area) {
+                              return r.describeControl(process, control,
+                                                       static_cast<RtasControlInfo*>(area)) == kRtasNoErr;
+                          }});
+        return writes;
+    }
+    writes.push_back({"kRtasDescribeGroup",
+                      sizeof(RtasGroupInfo),
+                      {{offsetof(RtasGroupInfo, makerNames), kRtasNameListSize},
+                       {offsetof(RtasGroupInfo, productNames), kRtasNameListSize},
+                       {offsetof(RtasGroupInfo, viewClassName), sizeof RtasGroupInfo{}.viewClassName}},
+                      false,
+                      [r](void* area)
+                      { return r.describeGroup(static_cast<RtasGroupInfo*>(area)) == kRtasNoErr; }});
+    RtasGroupInfo group = {};
+    const int types = r.describeGroup(&group) == kRtasNoErr ? std::clamp<int32_t>(group.typeCount, 0, 64) : 0;
+    for (int t = 0; t < types; ++t)
+        writes.push_back({"kRtasDescribeType(" + std::to_string(t) + ")",
+                          sizeof(RtasTypeInfo),
+                          {{offsetof(RtasTypeInfo, names), kRtasNameListSize}},
+                          false,
+                          [r, t](void* area)
+                          { return r.describeType(t, static_cast<RtasTypeInfo*>(area)) == kRtasNoErr; }});
+    return writes;
 }
 
 bool RTASEffect::GetState(bool, std::vector<std::uint8_t>& state, std::string& error)

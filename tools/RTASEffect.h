@@ -35,6 +35,10 @@ public:
     std::string ParamDisplay(int index) override;
     double GetParameter(int index) override;
     bool SetParameter(int index, double normalized) override;
+    void SetParameterUnchecked(int index, double value) override;
+    // The records the library fills with names: the group's, each type's, a control's.
+    std::vector<HostTextWrite> TextWrites(int parameter) override;
+    const void* ModuleAddress() override { return library_->EntryAddress(); }
 
     bool HasEditor() override;
     bool EditorSize(int& width, int& height) override;

@@ -68,6 +68,8 @@ public:
 
     const RtasRoutines& Routines() const { return routines_; }
     const std::string& Path() const { return module_->Path(); }
+    // An address inside the library (its entry routine WinPlugInOpen).
+    const void* EntryAddress() const { return reinterpret_cast<const void*>(open_); }
 
 private:
     RTASLibrary() = default;

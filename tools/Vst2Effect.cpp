@@ -2,6 +2,8 @@
 
 #include "tools/FourCharText.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -73,6 +75,67 @@ bool Vst2Effect::SetParameter(int index, double normalized)
     if (!(normalized >= 0.0 && normalized <= 1.0))
         return false;
     return plugin_->SetParameter(index, static_cast<float>(normalized));
+}
+
+void Vst2Effect::SetParameterUnchecked(int index, double value)
+{
+    AEffect* effect = plugin_->RawEffect();
+    if (effect->setParameter != nullptr)
+        effect->setParameter(effect, index, static_cast<float>(value));
+}
+
+std::vector<HostTextWrite> Vst2Effect::TextWrites(int parameter)
+{
+    // Text opcodes write into an area of 64 bytes, the most any VST2 text takes.
+    constexpr std::size_t kRoom = 64;
+    // The most programs whose names are read one by one.
+    constexpr int kProgramsRead = 1024;
+    std::vector<HostTextWrite> writes;
+    HostedPlugin* plugin = plugin_;
+    auto text = [&](const char* opcodeName, VstInt32 opcode, VstInt32 index, VstIntPtr value, bool showsValue)
+    {
+        HostTextWrite write;
+        write.name = std::string(opcodeName) + "(" + std::to_string(index) + ")";
+        write.room = kRoom;
+        write.texts = {{0, kRoom}};
+        write.showsValue = showsValue;
+        write.call = [plugin, opcode, index, value](void* area)
+        {
+            plugin->Dispatch(opcode, index, value, area);
+            return true;
+        };
+        writes.push_back(std::move(write));
+    };
+    if (parameter >= 0)
+    {
+        text("effGetParamName", effGetParamName, parameter, 0, false);
+        text("effGetParamLabel", effGetParamLabel, parameter, 0, false);
+        text("effGetParamDisplay", effGetParamDisplay, parameter, 0, true);
+        return writes;
+    }
+    text("effGetEffectName", effGetEffectName, 0, 0, false);
+    text("effGetVendorString", effGetVendorString, 0, 0, false);
+    text("effGetProductString", effGetProductString, 0, 0, false);
+    text("effGetProgramName", effGetProgramName, 0, 0, false);
+    for (int i = 0; i < std::min(plugin_->ProgramCount(), kProgramsRead); ++i)
+        text("effGetProgramNameIndexed", effGetProgramNameIndexed, i, -1, false);
+    // Pin properties: the 64-byte label inside the record; its fields count only when the
+    // plug-in answers.
+    for (bool input : {true, false})
+        for (int i = 0; i < (input ? plugin_->InputCount() : plugin_->OutputCount()); ++i)
+        {
+            HostTextWrite write;
+            write.name = std::string(input ? "effGetInputProperties" : "effGetOutputProperties") + "(" +
+                         std::to_string(i) + ")";
+            write.room = sizeof(VstPinProperties);
+            write.texts = {{offsetof(VstPinProperties, label), sizeof VstPinProperties{}.label}};
+            write.call = [plugin, input, i](void* area) {
+                return plugin->Dispatch(input ? effGetInputProperties : effGetOutputProperties, i, 0, area) !=
+                       0;
+            };
+            writes.push_back(std::move(write));
+        }
+    return writes;
 }
 
 void Vst2Effect::Describe(std::ostream& out)

@@ -57,6 +57,10 @@ public:
     {
         return plugin_->SetParameterText(index, text);
     }
+    void SetParameterUnchecked(int index, double value) override;
+    // Texts into 64-byte areas: names, vendor, product, programs and the parameters'
+    // texts; the pin records' labels inside their records.
+    std::vector<HostTextWrite> TextWrites(int parameter) override;
 
     bool GetState(bool bank, std::vector<std::uint8_t>& state, std::string& error) override
     {
@@ -77,6 +81,10 @@ public:
     // Takes the plug-in's call interceptor (HostedPlugin::SetCallInterceptor).
     void SetEditObserver(EditObserver observer) override;
 
+    const void* ModuleAddress() override
+    {
+        return reinterpret_cast<const void*>(plugin_->RawEffect()->dispatcher);
+    }
     HostedPlugin* Vst2() override { return plugin_; }
 
 private:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,61 @@ TEST_F(HostedFormats, TellsEachFormatByItsExports)
     auto mono = HostedEffect::Load(GROVANE_RTAS, 1, error);
     ASSERT_TRUE(mono && mono->Prepare(48000.0, 64, false, error)) << error;
     EXPECT_EQ(mono->InputCount(), 1);
+}
+
+TEST_F(HostedFormats, WhatTheValidatorAsksOfEveryFormat)
+{
+    // The calls that write the Frequency parameter's name into host memory, with what each
+    // writes (the first text field of the area), per format; AAX also into 5 bytes, cut.
+    const struct
+    {
+        const char* path;
+        PluginFormat format;
+        std::vector<std::pair<std::string, std::string>> nameWrites;
+    } cases[] = {
+        {GROVANE_AAX,
+         PluginFormat::Aax,
+         {{"GetParameterName(2, 64 bytes)", "Frequency"}, {"GetParameterName(2, 5 bytes)", "Freq"}}},
+        {GROVANE_RTAS, PluginFormat::Rtas, {{"kRtasControlDescribe(3)", "Frequency"}}},
+#ifdef GROVANE_VST2
+        {GROVANE_VST2, PluginFormat::Vst2, {{"effGetParamName(1)", "Frequency"}}},
+#endif
+    };
+    for (const auto& c : cases)
+    {
+        std::string error;
+        PluginFormat format = PluginFormat::Vst2;
+        ASSERT_TRUE(HostedEffect::FormatOf(c.path, format, error)) << error;
+        EXPECT_EQ(format, c.format);
+        auto effect = HostedEffect::Load(c.path, 2, error);
+        ASSERT_TRUE(effect) << error;
+        ASSERT_TRUE(effect->Prepare(44100.0, 256, false, error)) << error;
+        EXPECT_NE(effect->ModuleAddress(), nullptr);
+        // Only AAX's master bypass is kept by the host apart from the state.
+        for (int i = 0; i < effect->ParamCount(); ++i)
+            EXPECT_EQ(effect->HostKeeps(i),
+                      c.format == PluginFormat::Aax && effect->ParamName(i) == "Master Bypass")
+                << FormatName(c.format) << " " << effect->ParamName(i);
+        const int frequency = effect->FindParameter("Frequency");
+        ASSERT_GE(frequency, 0);
+        // Values a careless host sends reach the plug-in, which keeps its own within 0..1.
+        for (const double value : {2.0, -1.0})
+        {
+            effect->SetParameterUnchecked(frequency, value);
+            EXPECT_EQ(effect->GetParameter(frequency), value > 1.0 ? 1.0 : 0.0) << FormatName(c.format);
+        }
+        const std::vector<HostTextWrite> writes = effect->TextWrites(frequency);
+        for (const auto& [name, text] : c.nameWrites)
+        {
+            const auto write = std::find_if(writes.begin(), writes.end(),
+                                            [&](const HostTextWrite& w) { return w.name == name; });
+            ASSERT_NE(write, writes.end()) << name;
+            std::vector<char> area(write->room, '\x5A');
+            EXPECT_TRUE(write->call(area.data())) << name;
+            const auto [offset, size] = write->texts.front();
+            EXPECT_EQ(std::string(area.data() + offset, strnlen(area.data() + offset, size)), text) << name;
+        }
+    }
 }
 
 TEST_F(HostedFormats, NamesTheEntryPointsALibraryHas)

@@ -1,5 +1,7 @@
 #include "tools/validator/CheckSupport.h"
 
+#include "tools/Vst2Effect.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -91,26 +93,51 @@ std::string DbText(double peak)
     return Format("%+.1f dBFS", 20.0 * std::log10(peak));
 }
 
-std::unique_ptr<HostedPlugin> OpenPlugin(const std::string& path, std::string& fault)
+std::unique_ptr<HostedEffect> LoadEffect(const std::string& path, std::string& fault, int channels)
 {
     SetStep("loading the library and calling its entry point");
-    std::string error;
-    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::Load(path, error);
+    // The format is told once per process: checks load the library many times.
+    static std::string knownPath;
+    static PluginFormat knownFormat = PluginFormat::Vst2;
+    if (knownPath != path)
+    {
+        if (!HostedEffect::FormatOf(path, knownFormat, fault))
+            return nullptr;
+        knownPath = path;
+    }
+    if (knownFormat != PluginFormat::Vst2)
+        return HostedEffect::Load(path, channels, fault);
+    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::Load(path, fault);
     if (!plugin)
-    {
-        fault = error;
         return nullptr;
-    }
-    SetStep("effOpen");
-    if (!plugin->Open(error))
-    {
-        fault = "after effOpen: " + error;
+    return std::make_unique<Vst2Effect>(std::move(plugin));
+}
+
+const char* BeginName(PluginFormat format)
+{
+    return format == PluginFormat::Vst2 ? "effOpen" : "making the instance";
+}
+
+bool BeginEffect(HostedEffect& effect, std::string& fault)
+{
+    SetStep("%s", BeginName(effect.Format()));
+    std::string error;
+    const bool begun =
+        effect.Vst2() != nullptr ? effect.Vst2()->Open(error) : effect.Prepare(kRate, kBlock, false, error);
+    if (!begun)
+        fault = std::string("after ") + BeginName(effect.Format()) + ": " + error;
+    return begun;
+}
+
+std::unique_ptr<HostedEffect> OpenPlugin(const std::string& path, std::string& fault, int channels)
+{
+    std::unique_ptr<HostedEffect> plugin = LoadEffect(path, fault, channels);
+    if (!plugin || !BeginEffect(*plugin, fault))
         return nullptr;
-    }
     return plugin;
 }
 
-bool Restart(HostedPlugin& plugin, double rate, int block, bool doublePrecision, std::string& fault)
+bool Restart(HostedEffect& plugin, double rate, int block, bool doublePrecision, std::string& fault)
 {
     SetStep("preparing at %g Hz, block %d", rate, block);
     plugin.Suspend();
@@ -125,13 +152,22 @@ bool Restart(HostedPlugin& plugin, double rate, int block, bool doublePrecision,
     return true;
 }
 
-std::unique_ptr<HostedPlugin> StartPlugin(const std::string& path, double rate, int block,
-                                          bool doublePrecision, std::string& fault)
+std::unique_ptr<HostedEffect> StartPlugin(const std::string& path, double rate, int block,
+                                          bool doublePrecision, std::string& fault, int channels)
 {
-    std::unique_ptr<HostedPlugin> plugin = OpenPlugin(path, fault);
+    std::unique_ptr<HostedEffect> plugin = OpenPlugin(path, fault, channels);
     if (plugin && !Restart(*plugin, rate, block, doublePrecision, fault))
         return nullptr;
     return plugin;
+}
+
+CheckResult NotApplicable(const std::string& reason)
+{
+    CheckResult result;
+    result.passed = false;
+    result.applies = false;
+    result.figure = reason;
+    return result;
 }
 
 std::uint32_t Noise::NextBits()
@@ -246,8 +282,12 @@ template class HostBuffers<double>;
 
 namespace
 {
-template <typename Sample> void ProcessRawImpl(HostedPlugin& plugin, Sample** in, Sample** out, int frames)
+template <typename Sample> void ProcessRawImpl(HostedEffect& hosted, Sample** in, Sample** out, int frames)
 {
+    HostedPlugin* vst2 = hosted.Vst2();
+    if (vst2 == nullptr)
+        return;
+    HostedPlugin& plugin = *vst2;
     AEffect* effect = plugin.RawEffect();
     if constexpr (sizeof(Sample) == sizeof(double))
     {
@@ -270,7 +310,7 @@ template <typename Sample> void ProcessRawImpl(HostedPlugin& plugin, Sample** in
 }
 
 template <typename Sample>
-bool RenderImpl(HostedPlugin& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
+bool RenderImpl(HostedEffect& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
                 const RenderOptions& options, std::string& fault)
 {
     const int block = plugin.BlockSize();
@@ -327,9 +367,12 @@ bool RenderImpl(HostedPlugin& plugin, const Signal& input, Signal& output, const
         }
         if (!accepted)
         {
-            fault = Format("the host could not send block %lld (%d frames): the plug-in changed its channel "
-                           "counts to %d in, %d out",
-                           blocks, n, plugin.RawEffect()->numInputs, plugin.RawEffect()->numOutputs);
+            fault = plugin.Vst2() != nullptr
+                        ? Format("the host could not send block %lld (%d frames): the plug-in changed its "
+                                 "channel counts to %d in, %d out",
+                                 blocks, n, plugin.Vst2()->RawEffect()->numInputs,
+                                 plugin.Vst2()->RawEffect()->numOutputs)
+                        : Format("the host could not send block %lld (%d frames)", blocks, n);
             return false;
         }
         std::string where;
@@ -371,17 +414,17 @@ bool RenderImpl(HostedPlugin& plugin, const Signal& input, Signal& output, const
 }
 } // namespace
 
-void ProcessRaw(HostedPlugin& plugin, float** inputs, float** outputs, int frames)
+void ProcessRaw(HostedEffect& plugin, float** inputs, float** outputs, int frames)
 {
     ProcessRawImpl(plugin, inputs, outputs, frames);
 }
 
-void ProcessRaw(HostedPlugin& plugin, double** inputs, double** outputs, int frames)
+void ProcessRaw(HostedEffect& plugin, double** inputs, double** outputs, int frames)
 {
     ProcessRawImpl(plugin, inputs, outputs, frames);
 }
 
-bool Render(HostedPlugin& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
+bool Render(HostedEffect& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
             const RenderOptions& options, std::string& fault)
 {
     if (options.doublePrecision)
@@ -463,15 +506,17 @@ double MaxDifference(const Signal& a, const Signal& b)
     return worst;
 }
 
-void SetParameterRaw(HostedPlugin& plugin, int index, float value)
+void SetParameterRaw(HostedEffect& plugin, int index, double value)
 {
-    AEffect* effect = plugin.RawEffect();
-    if (effect->setParameter != nullptr)
-        effect->setParameter(effect, index, value);
+    plugin.SetParameterUnchecked(index, value);
 }
 
-float GetParameterRaw(HostedPlugin& plugin, int index)
+double GetParameterRaw(HostedEffect& plugin, int index)
 {
-    AEffect* effect = plugin.RawEffect();
-    return effect->getParameter != nullptr ? effect->getParameter(effect, index) : 0.0f;
+    if (HostedPlugin* vst2 = plugin.Vst2())
+    {
+        AEffect* effect = vst2->RawEffect();
+        return effect->getParameter != nullptr ? effect->getParameter(effect, index) : 0.0f;
+    }
+    return plugin.GetParameter(index);
 }

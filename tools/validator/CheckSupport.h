@@ -1,9 +1,10 @@
 #pragma once
-// What the checks share: loading and preparing a plug-in, host buffers with guard
+// What the checks share: loading and preparing a plug-in of any format, host buffers with guard
 // samples, test signals, rendering a signal through a plug-in in blocks of chosen sizes,
 // and reading the output (non-finite, subnormal, peak). Also the "step" a check is at,
 // which the crash handler of a child process reports.
 
+#include "tools/HostedEffect.h"
 #include "tools/HostedPlugin.h"
 #include "tools/validator/Validator.h"
 
@@ -63,13 +64,24 @@ std::string SampleText(double value);
 // Level in dBFS of a peak ("-inf" for 0).
 std::string DbText(double peak);
 
-// Loads the library and sends effOpen. Answers none with the reason in fault.
-std::unique_ptr<HostedPlugin> OpenPlugin(const std::string& path, std::string& fault);
-// OpenPlugin, then sample rate, block size and arrangement, then resume.
-std::unique_ptr<HostedPlugin> StartPlugin(const std::string& path, double rate, int block,
-                                          bool doublePrecision, std::string& fault);
+// Loads the library without starting it: a VST2 plug-in's entry point (no effOpen yet), an
+// AAX or RTAS library registered or opened (no instance yet). channels (1 or 2) picks the
+// AAX component or RTAS effect type; a VST2 plug-in has its own. None with the reason.
+std::unique_ptr<HostedEffect> LoadEffect(const std::string& path, std::string& fault, int channels = 2);
+// What a host does next: VST2 effOpen; AAX and RTAS make the instance (at kRate, kBlock, as
+// their hosts give the rate at creation). False with the reason in fault.
+bool BeginEffect(HostedEffect& effect, std::string& fault);
+// That step as a report names it.
+const char* BeginName(PluginFormat format);
+// LoadEffect, then BeginEffect.
+std::unique_ptr<HostedEffect> OpenPlugin(const std::string& path, std::string& fault, int channels = 2);
+// OpenPlugin, then sample rate, block size (and arrangement), then resume.
+std::unique_ptr<HostedEffect> StartPlugin(const std::string& path, double rate, int block,
+                                          bool doublePrecision, std::string& fault, int channels = 2);
 // Suspends if needed, prepares again and resumes.
-bool Restart(HostedPlugin& plugin, double rate, int block, bool doublePrecision, std::string& fault);
+bool Restart(HostedEffect& plugin, double rate, int block, bool doublePrecision, std::string& fault);
+// A check that does not apply to the format, with the reason ("AAX has no programs").
+CheckResult NotApplicable(const std::string& reason);
 
 // Deterministic white noise in [-1, 1] (xorshift32).
 class Noise
@@ -138,13 +150,14 @@ struct RenderOptions
 // Feeds input (InputCount() channels) through a resumed plug-in, collecting OutputCount()
 // channels. Host buffers are guarded; a damaged guard, a changed input or a refused block
 // ends the render with the fault.
-bool Render(HostedPlugin& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
+bool Render(HostedEffect& plugin, const Signal& input, Signal& output, const BlockSizes& sizes,
             const RenderOptions& options, std::string& fault);
 
-// One block through the plug-in, including the cases HostedPlugin::Process refuses on
-// purpose (zero frames; not resumed). [the plug-in's audio thread]
-void ProcessRaw(HostedPlugin& plugin, float** inputs, float** outputs, int frames);
-void ProcessRaw(HostedPlugin& plugin, double** inputs, double** outputs, int frames);
+// One block through the plug-in, including the cases a VST2 host may send and HostedPlugin::
+// Process refuses on purpose (zero frames; not resumed). Hosts of the other formats send
+// neither: nothing is called. [the plug-in's audio thread]
+void ProcessRaw(HostedEffect& plugin, float** inputs, float** outputs, int frames);
+void ProcessRaw(HostedEffect& plugin, double** inputs, double** outputs, int frames);
 
 struct SignalStats
 {
@@ -173,6 +186,7 @@ std::string SignalFault(const SignalStats& stats, Demand demand);
 // shapes differ or either holds a non-finite sample where the other does not).
 double MaxDifference(const Signal& a, const Signal& b);
 
-// Raw parameter calls, any value (the wrappers refuse values outside 0..1).
-void SetParameterRaw(HostedPlugin& plugin, int index, float value);
-float GetParameterRaw(HostedPlugin& plugin, int index);
+// Raw parameter calls, any value (the wrappers refuse values outside 0..1); the value read
+// is the plug-in's own answer (VST2 getParameter as it stands).
+void SetParameterRaw(HostedEffect& plugin, int index, double value);
+double GetParameterRaw(HostedEffect& plugin, int index);

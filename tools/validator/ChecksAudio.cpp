@@ -3,10 +3,18 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <tuple>
 
 namespace
 {
-std::vector<bool> Precisions(const HostedPlugin& plugin)
+// The rate a format's host runs at when asked for rate: RTAS sessions run at whole rates.
+double HostRate(const HostedEffect& plugin, double rate)
+{
+    return plugin.Format() == PluginFormat::Rtas ? std::round(rate) : rate;
+}
+
+std::vector<bool> Precisions(const HostedEffect& plugin)
 {
     return plugin.CanDouble() ? std::vector<bool>{false, true} : std::vector<bool>{false};
 }
@@ -35,7 +43,7 @@ bool FirstDifference(const Signal& a, const Signal& b, double tolerance, std::st
 }
 
 // Renders signal through plugin and checks the output; answers the peak or -1 with fault.
-double RenderChecked(HostedPlugin& plugin, const Signal& input, const BlockSizes& sizes,
+double RenderChecked(HostedEffect& plugin, const Signal& input, const BlockSizes& sizes,
                      const RenderOptions& options, const std::string& what, std::string& fault,
                      Signal* kept = nullptr, Demand demand = Demand::Bounded)
 {
@@ -64,7 +72,7 @@ CheckResult CheckLifecycle(const std::string& path, const ValidatorOptions&)
     std::string fault;
     double peak = 0.0;
     int blocks = 0;
-    auto render = [&](HostedPlugin& plugin, int frames, int block, const std::string& what)
+    auto render = [&](HostedEffect& plugin, int frames, int block, const std::string& what)
     {
         const Signal input = TestSignal(plugin.InputCount(), frames, kRate, 11);
         const double p = RenderChecked(plugin, input, FixedBlocks(block), {}, what, fault);
@@ -75,35 +83,66 @@ CheckResult CheckLifecycle(const std::string& path, const ValidatorOptions&)
     // Three whole sequences: open, rate, block size, resume, process, suspend, close.
     for (int round = 1; round <= 3; ++round)
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+        std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
         if (!plugin || !render(*plugin, FramesOf(0.25, kRate), kBlock, Format("sequence %d", round)))
             return {false, fault};
         SetStep("sequence %d: suspend and close", round);
         plugin->Suspend();
     }
+    std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+    if (!plugin || !render(*plugin, FramesOf(0.1, kRate), kBlock, "before a rate change"))
+        return {false, fault};
+    const PluginFormat format = plugin->Format();
+    const bool vst2 = plugin->Vst2() != nullptr;
+    if (vst2)
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
-        if (!plugin || !render(*plugin, FramesOf(0.1, kRate), kBlock, "before a rate change while resumed"))
-            return {false, fault};
         SetStep("effSetSampleRate(96000) while resumed");
-        plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
-        if (!render(*plugin, FramesOf(0.1, kRate), kBlock, "after a rate change while resumed"))
-            return {false, fault};
+        plugin->Vst2()->Dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
     }
+    else
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
-        SetStep("effMainsChanged(1) a second time");
-        if (plugin)
+        // The other formats' hosts change the rate of a suspended instance only, by making
+        // a new one that takes the old one's state: every value must come across.
+        std::vector<double> before;
+        for (int i = 0; i < plugin->ParamCount(); ++i)
         {
-            plugin->Dispatch(effMainsChanged, 0, 1);
-            plugin->Dispatch(effStartProcess);
+            plugin->SetParameter(i, 0.3);
+            before.push_back(plugin->GetParameter(i));
         }
-        if (!plugin || !render(*plugin, FramesOf(0.1, kRate), kBlock, "after resuming twice"))
-            return {false, fault};
+        if (!Restart(*plugin, 96000.0, kBlock, false, fault))
+            return {false, "a rate change: " + fault};
+        for (int i = 0; i < plugin->ParamCount() && i < static_cast<int>(before.size()); ++i)
+            if (!(std::fabs(plugin->GetParameter(i) - before[static_cast<std::size_t>(i)]) <= 1e-6))
+                return {false, Format("after a rate change parameter %d reads %s instead of %s", i,
+                                      SampleText(plugin->GetParameter(i)).c_str(),
+                                      SampleText(before[static_cast<std::size_t>(i)]).c_str())};
     }
+    if (!render(*plugin, FramesOf(0.1, kRate), kBlock,
+                vst2 ? "after a rate change while resumed" : "after a rate change"))
+        return {false, fault};
+    plugin = StartPlugin(path, kRate, kBlock, false, fault);
+    SetStep("resuming a second time");
+    if (plugin && vst2)
+    {
+        plugin->Vst2()->Dispatch(effMainsChanged, 0, 1);
+        plugin->Vst2()->Dispatch(effStartProcess);
+    }
+    else if (plugin)
+    {
+        plugin->Resume();
+    }
+    if (!plugin || !render(*plugin, FramesOf(0.1, kRate), kBlock, "after resuming twice"))
+        return {false, fault};
+    plugin.reset();
+    if (!vst2)
+        return {true,
+                Format("3 full sequences, a rate change (a new instance carrying every value), a double "
+                       "resume (%d blocks): output finite, peak %s; no processing before set-up, "
+                       "which %s hosts do not do",
+                       blocks, DbText(peak).c_str(), FormatName(format))};
     {
         // No rate, no block size, no resume: blocks of 64 frames, which any default allows.
-        std::unique_ptr<HostedPlugin> plugin = OpenPlugin(path, fault);
+        plugin = OpenPlugin(path, fault);
         if (!plugin || !render(*plugin, 64 * 8, 64, "processing straight after effOpen"))
             return {false, fault};
     }
@@ -120,11 +159,14 @@ CheckResult CheckRatesAndBlocks(const std::string& path, const ValidatorOptions&
     std::string fault;
     double peak = 0.0;
     int cases = 0;
-    for (double rate : rates)
+    bool rounded = false;
+    for (double asked : rates)
     {
-        std::unique_ptr<HostedPlugin> plugin = OpenPlugin(path, fault);
+        std::unique_ptr<HostedEffect> plugin = OpenPlugin(path, fault);
         if (!plugin)
             return {false, fault};
+        const double rate = HostRate(*plugin, asked);
+        rounded = rounded || rate != asked;
         for (bool precision : Precisions(*plugin))
             for (int block : blocks)
             {
@@ -145,11 +187,10 @@ CheckResult CheckRatesAndBlocks(const std::string& path, const ValidatorOptions&
                 ++cases;
             }
     }
-    return {
-        true,
-        Format("%d cases (10 rates from 12345.678 to 384000 Hz x blocks 1 to 8192%s): no NaN, infinity or "
-               "subnormal; peak %s",
-               cases, cases > 60 ? " x 32/64-bit" : "", DbText(peak).c_str())};
+    return {true, Format("%d cases (10 rates from %s to 384000 Hz x blocks 1 to 8192%s): no NaN, infinity or "
+                         "subnormal; peak %s",
+                         cases, rounded ? "12346 (whole rates only)" : "12345.678",
+                         cases > 60 ? " x 32/64-bit" : "", DbText(peak).c_str())};
 }
 
 CheckResult CheckVariableBlocks(const std::string& path, const ValidatorOptions&)
@@ -157,7 +198,7 @@ CheckResult CheckVariableBlocks(const std::string& path, const ValidatorOptions&
     constexpr int kAnnounced = 4096;
     constexpr double kTolerance = 1e-6;
     std::string fault;
-    std::unique_ptr<HostedPlugin> probe = OpenPlugin(path, fault);
+    std::unique_ptr<HostedEffect> probe = OpenPlugin(path, fault);
     if (!probe)
         return {false, fault};
     const std::vector<bool> precisions = Precisions(*probe);
@@ -176,7 +217,7 @@ CheckResult CheckVariableBlocks(const std::string& path, const ValidatorOptions&
     {
         RenderOptions options;
         options.doublePrecision = precision;
-        std::unique_ptr<HostedPlugin> reference = StartPlugin(path, kRate, kAnnounced, precision, fault);
+        std::unique_ptr<HostedEffect> reference = StartPlugin(path, kRate, kAnnounced, precision, fault);
         Signal expected;
         if (!reference ||
             RenderChecked(*reference, input, FixedBlocks(kAnnounced), options,
@@ -185,7 +226,7 @@ CheckResult CheckVariableBlocks(const std::string& path, const ValidatorOptions&
         reference.reset();
         for (const Partition& partition : partitions)
         {
-            std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kAnnounced, precision, fault);
+            std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kAnnounced, precision, fault);
             if (!plugin)
                 return {false, fault};
             Noise sizes(977u + static_cast<std::uint32_t>(partition.largest));
@@ -221,7 +262,7 @@ CheckResult CheckVariableBlocks(const std::string& path, const ValidatorOptions&
 CheckResult CheckBufferBounds(const std::string& path, const ValidatorOptions&)
 {
     std::string fault;
-    std::unique_ptr<HostedPlugin> probe = OpenPlugin(path, fault);
+    std::unique_ptr<HostedEffect> probe = OpenPlugin(path, fault);
     if (!probe)
         return {false, fault};
     const std::vector<bool> precisions = Precisions(*probe);
@@ -240,7 +281,7 @@ CheckResult CheckBufferBounds(const std::string& path, const ValidatorOptions&)
         separate.doublePrecision = precision;
         separate.checkInputs = true;
         Signal expected;
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
+        std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
         if (!plugin ||
             RenderChecked(*plugin, input, sizes(), separate,
                           Format("separate buffers, %s", PrecisionName(precision)), fault, &expected) < 0.0)
@@ -267,73 +308,132 @@ CheckResult CheckBufferBounds(const std::string& path, const ValidatorOptions&)
                    HostBuffers<float>::kGuard, worst, precisions.size() > 1 ? "; 32-bit and 64-bit" : "")};
 }
 
+namespace
+{
+// VST2's own channel answers: pins one per channel, none past the counts; the arrangement
+// the plug-in reports agrees with its counts. "" when sound.
+std::string Vst2ChannelFault(HostedPlugin& vst2, int ins, int outs, const char* when)
+{
+    if (std::string_view(when) == "after a stereo set-up")
+        for (bool input : {true, false})
+        {
+            const int count = input ? ins : outs;
+            const char* name = input ? "effGetInputProperties" : "effGetOutputProperties";
+            for (int k = 0; k <= count; ++k)
+            {
+                SetStep("%s(%d)", name, k);
+                VstPinProperties pin;
+                const bool answered = vst2.PinProperties(input, k, pin);
+                if (answered && k == count)
+                    return Format("%s(%d) answered for a plug-in with %d %s", name, k, count,
+                                  input ? "inputs" : "outputs");
+                if (answered && (pin.flags & kVstPinIsStereo) != 0 && k + 1 >= count)
+                    return Format("%s(%d) flags the last channel as the start of a stereo pair", name, k);
+            }
+        }
+    SetStep("effGetSpeakerArrangement %s", when);
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    if (vst2.Dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out) == 0)
+        return {};
+    for (auto [arrangement, count, side] : {std::tuple{in, vst2.RawEffect()->numInputs, "input"},
+                                            std::tuple{out, vst2.RawEffect()->numOutputs, "output"}})
+    {
+        if (arrangement == nullptr)
+            continue;
+        const int channels = arrangement->numChannels;
+        const int type = arrangement->type;
+        if (channels != count || (type == kSpeakerArrMono && channels != 1) ||
+            (type == kSpeakerArrStereo && channels != 2))
+            return Format("effGetSpeakerArrangement %s answers a %s arrangement of type %d with %d channels; "
+                          "the record has %d",
+                          when, side, type, channels, count);
+    }
+    return {};
+}
+
+// A VST2 plug-in's mono arrangement, where it accepts it; the figure's part, or fault.
+std::string Vst2Mono(HostedEffect& plugin, int ins, int outs, std::string& fault)
+{
+    HostedPlugin& vst2 = *plugin.Vst2();
+    plugin.Suspend();
+    SetStep("effSetSpeakerArrangement(mono, mono)");
+    VstSpeakerArrangement monoIn{};
+    monoIn.type = kSpeakerArrMono;
+    monoIn.numChannels = 1;
+    VstSpeakerArrangement monoOut = monoIn;
+    if (vst2.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&monoIn), &monoOut) == 0)
+        return "; mono refused";
+    fault = Vst2ChannelFault(vst2, ins, outs, "after a mono set-up");
+    if (!fault.empty())
+        return {};
+    if (vst2.RawEffect()->numInputs != ins || vst2.RawEffect()->numOutputs != outs)
+        return Format("; mono accepted with counts %d in, %d out", vst2.RawEffect()->numInputs,
+                      vst2.RawEffect()->numOutputs);
+    plugin.Resume();
+    const Signal input = TestSignal(ins, FramesOf(0.25, kRate), kRate, 59, true);
+    if (RenderChecked(plugin, input, FixedBlocks(kBlock), {}, "mono arrangement", fault) < 0.0)
+        return {};
+    return "; mono accepted, output finite";
+}
+
+// The mono type (AAX component, RTAS effect type) of a format that has one per layout:
+// its output finite and, unless stereo by design, equal to the stereo type's left output
+// for the same input on both sides. The figure's part, or fault.
+std::string MonoType(const std::string& path, const Signal& stereoInput, const Signal& stereoOutput,
+                     bool compare, std::string& fault)
+{
+    std::unique_ptr<HostedEffect> mono = StartPlugin(path, kRate, kBlock, false, fault, 1);
+    if (!mono)
+        return {};
+    if (mono->InputCount() != 1 || mono->OutputCount() != 1)
+    {
+        fault = Format("the mono type has %d in, %d out", mono->InputCount(), mono->OutputCount());
+        return {};
+    }
+    Signal output;
+    if (RenderChecked(*mono, Signal{stereoInput[0]}, FixedBlocks(kBlock), {}, "mono type", fault, &output) <
+        0.0)
+        return {};
+    const double difference = MaxDifference(output, Signal{stereoOutput[0]});
+    if (compare && !(difference <= 1e-6))
+    {
+        fault =
+            Format("the mono type's output differs from the stereo type's left output by %.3g", difference);
+        return {};
+    }
+    return Format("; mono type 1 in, 1 out, equal to the stereo type's left output (largest difference %.3g)",
+                  difference);
+}
+} // namespace
+
 CheckResult CheckChannels(const std::string& path, const ValidatorOptions& options)
 {
     std::string fault;
-    std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+    std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
     if (!plugin)
         return {false, fault};
     const int ins = plugin->InputCount();
     const int outs = plugin->OutputCount();
-    // Pin answers: one per channel, none past the counts.
-    for (bool input : {true, false})
-    {
-        const int count = input ? ins : outs;
-        const char* name = input ? "effGetInputProperties" : "effGetOutputProperties";
-        for (int k = 0; k <= count; ++k)
-        {
-            SetStep("%s(%d)", name, k);
-            VstPinProperties pin;
-            const bool answered = plugin->PinProperties(input, k, pin);
-            if (answered && k == count)
-                return {false, Format("%s(%d) answered for a plug-in with %d %s", name, k, count,
-                                      input ? "inputs" : "outputs")};
-            if (answered && (pin.flags & kVstPinIsStereo) != 0 && k + 1 >= count)
-                return {false,
-                        Format("%s(%d) flags the last channel as the start of a stereo pair", name, k)};
-        }
-    }
-    // The arrangement the plug-in reports must agree with its counts.
-    auto arrangementFault = [&](const char* when) -> std::string
-    {
-        SetStep("effGetSpeakerArrangement %s", when);
-        VstSpeakerArrangement* in = nullptr;
-        VstSpeakerArrangement* out = nullptr;
-        if (plugin->Dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out) == 0)
-            return {};
-        for (auto [arrangement, count, side] : {std::tuple{in, plugin->RawEffect()->numInputs, "input"},
-                                                std::tuple{out, plugin->RawEffect()->numOutputs, "output"}})
-        {
-            if (arrangement == nullptr)
-                continue;
-            const int channels = arrangement->numChannels;
-            const int type = arrangement->type;
-            if (channels != count || (type == kSpeakerArrMono && channels != 1) ||
-                (type == kSpeakerArrStereo && channels != 2))
-                return Format(
-                    "effGetSpeakerArrangement %s answers a %s arrangement of type %d with %d channels; the "
-                    "record has %d",
-                    when, side, type, channels, count);
-        }
-        return {};
-    };
-    std::string wrong = arrangementFault("after a stereo set-up");
+    HostedPlugin* vst2 = plugin->Vst2();
+    std::string wrong = vst2 != nullptr ? Vst2ChannelFault(*vst2, ins, outs, "after a stereo set-up") : "";
     if (!wrong.empty())
         return {false, wrong};
-    std::string figure = Format("%d in, %d out; pins and arrangement agree", ins, outs);
+    std::string figure =
+        Format("%d in, %d out%s", ins, outs, vst2 != nullptr ? "; pins and arrangement agree" : "");
     // Identical left and right give identical outputs, unless the plug-in's outputs differ
     // by design: said by the user, or by a category of instruments, generators and spatial
     // effects (effGetPlugCategory: synth 2, spacializer 5, room 6, surround 7, generator 11).
     SetStep("effGetPlugCategory");
-    const VstIntPtr category = plugin->Category();
+    const VstIntPtr category = vst2 != nullptr ? vst2->Category() : 0;
     const bool spatial = category == 2 || category == 5 || category == 6 || category == 7 || category == 11;
+    Signal input, output;
     if (ins >= 2 && outs >= 2)
     {
-        Signal input = TestSignal(ins, FramesOf(0.5, kRate), kRate, 53, true);
+        input = TestSignal(ins, FramesOf(0.5, kRate), kRate, 53, true);
         for (int c = 2; c < ins; ++c)
             std::fill(input[static_cast<std::size_t>(c)].begin(), input[static_cast<std::size_t>(c)].end(),
                       0.0);
-        Signal output;
         if (RenderChecked(*plugin, input, FixedBlocks(kBlock), {}, "identical left and right", fault,
                           &output) < 0.0)
             return {false, fault};
@@ -358,28 +458,16 @@ CheckResult CheckChannels(const std::string& path, const ValidatorOptions& optio
                              MaxDifference(left, right));
         }
     }
-    // A mono arrangement, where the plug-in accepts it.
-    plugin->Suspend();
-    SetStep("effSetSpeakerArrangement(mono, mono)");
-    VstSpeakerArrangement monoIn{};
-    monoIn.type = kSpeakerArrMono;
-    monoIn.numChannels = 1;
-    VstSpeakerArrangement monoOut = monoIn;
-    const bool accepted =
-        plugin->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&monoIn), &monoOut) != 0;
-    if (!accepted)
-        return {true, figure + "; mono refused"};
-    wrong = arrangementFault("after a mono set-up");
-    if (!wrong.empty())
-        return {false, wrong};
-    if (plugin->RawEffect()->numInputs != ins || plugin->RawEffect()->numOutputs != outs)
-        return {true, figure + Format("; mono accepted with counts %d in, %d out",
-                                      plugin->RawEffect()->numInputs, plugin->RawEffect()->numOutputs)};
-    plugin->Resume();
-    const Signal input = TestSignal(ins, FramesOf(0.25, kRate), kRate, 59, true);
-    if (RenderChecked(*plugin, input, FixedBlocks(kBlock), {}, "mono arrangement", fault) < 0.0)
-        return {false, fault};
-    return {true, figure + "; mono accepted, output finite"};
+    if (vst2 != nullptr)
+    {
+        figure += Vst2Mono(*plugin, ins, outs, fault);
+        return fault.empty() ? CheckResult{true, figure} : CheckResult{false, fault};
+    }
+    if (output.empty())
+        return {true, figure + "; no stereo type to compare the mono type with"};
+    plugin.reset();
+    figure += MonoType(path, input, output, !options.stereoByDesign, fault);
+    return fault.empty() ? CheckResult{true, figure} : CheckResult{false, fault};
 }
 
 CheckResult CheckGarbageInput(const std::string& path, const ValidatorOptions&)
@@ -412,7 +500,7 @@ CheckResult CheckGarbageInput(const std::string& path, const ValidatorOptions&)
     int tried = 0;
     for (const Kind& kind : kinds)
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+        std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
         if (!plugin)
             return {false, fault};
         if (kind.doublePrecision)
@@ -467,12 +555,13 @@ CheckResult CheckSilence(const std::string& path, const ValidatorOptions&)
 {
     const double threshold = std::pow(10.0, -100.0 / 20.0);
     std::string fault;
-    std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+    std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
     if (!plugin)
         return {false, fault};
     SetStep("effGetTailSize");
-    // effGetTailSize: samples; 0 means the plug-in does not say, 1 means no tail.
-    const VstIntPtr declared = plugin->TailSize();
+    // effGetTailSize: samples; 0 means the plug-in does not say, 1 means no tail. The other
+    // formats say nothing of a tail.
+    const VstIntPtr declared = plugin->Vst2() != nullptr ? plugin->Vst2()->TailSize() : 0;
     // A declared tail gets 5 s more; without one, reverbs may ring for tens of seconds.
     const double tailSeconds = std::clamp(static_cast<double>(declared) / kRate, 0.0, 30.0);
     const double runSeconds = declared == 0 ? 30.0 : tailSeconds + 5.0;
@@ -512,7 +601,7 @@ CheckResult CheckSilence(const std::string& path, const ValidatorOptions&)
 CheckResult CheckAutomationStress(const std::string& path, const ValidatorOptions&)
 {
     std::string fault;
-    std::unique_ptr<HostedPlugin> probe = OpenPlugin(path, fault);
+    std::unique_ptr<HostedEffect> probe = OpenPlugin(path, fault);
     if (!probe)
         return {false, fault};
     const std::vector<bool> precisions = Precisions(*probe);
@@ -521,11 +610,11 @@ CheckResult CheckAutomationStress(const std::string& path, const ValidatorOption
     long long changes = 0;
     for (bool precision : precisions)
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
+        std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
         if (!plugin)
             return {false, fault};
         Noise random(83u);
-        HostedPlugin& p = *plugin;
+        HostedEffect& p = *plugin;
         RenderOptions options;
         options.doublePrecision = precision;
         // Before each block of 1 to 32 frames every parameter moves; one move in eight goes to

@@ -9,13 +9,33 @@
 namespace
 {
 // Lets the editor run for a moment: window messages and the plug-in's idle call.
-void Settle(HostedPlugin& plugin, EditorHost& host, int milliseconds)
+void Settle(HostedEffect& plugin, EditorHost& host, int milliseconds)
 {
     for (int t = 0; t < milliseconds; t += 10)
     {
-        plugin.Dispatch(effEditIdle);
+        plugin.EditorIdle();
         host.Pump(10);
     }
+}
+
+// The editor calls as a report names them, in the format's own words.
+struct EditorCalls
+{
+    const char* open;
+    const char* close;
+};
+EditorCalls CallsOf(PluginFormat format)
+{
+    switch (format)
+    {
+    case PluginFormat::Aax:
+        return {"the view's attach", "the view's detach"};
+    case PluginFormat::Rtas:
+        return {"the view port set", "the view port cleared"};
+    case PluginFormat::Vst2:
+        break;
+    }
+    return {"effEditOpen", "effEditClose"};
 }
 
 std::string Growth(const char* what, int before, int after)
@@ -33,42 +53,50 @@ CheckResult CheckEditor(const std::string& path, const ValidatorOptions&)
     constexpr int kObjectSlack = 5;
     constexpr int kCycles = 50;
     std::string fault;
-    std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, false, fault);
+    std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, false, fault);
     if (!plugin)
         return {false, fault};
-    if ((plugin->Effect().flags & effFlagsHasEditor) == 0)
+    if (!plugin->HasEditor())
         return {true, "no editor"};
+    const EditorCalls calls = CallsOf(plugin->Format());
     // The window comes first: a host without one never asks for the editor's rectangle.
     std::string whyNot;
     std::unique_ptr<EditorHost> host = EditorHost::Create(400, 300, whyNot);
     if (!host)
         return {true, "editor present, not exercised: " + whyNot};
-    SetStep("effEditGetRect");
-    ERect* rect = nullptr;
+#ifndef _WIN32
+    // The RTAS view's window port is a Windows window handle.
+    if (plugin->Format() == PluginFormat::Rtas)
+        return {true, "editor present, not exercised: the RTAS view takes a window on Windows only"};
+#endif
+    SetStep("the editor's size");
     int width = 400;
     int height = 300;
-    if (plugin->Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)
+    int w = 0, h = 0;
+    if (plugin->EditorSize(w, h))
     {
-        width = rect->right - rect->left;
-        height = rect->bottom - rect->top;
+        width = w;
+        height = h;
         if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
-            return {false, Format("effEditGetRect answers a rectangle of %d x %d", width, height)};
+            return {false, Format("the editor's size is %d x %d", width, height)};
         host->Resize(width, height);
     }
     void* parent = host->ParentHandle();
     auto openClose = [&](const char* what, int cycle) -> std::string
     {
-        SetStep("effEditOpen (%s %d)", what, cycle);
-        if (plugin->Dispatch(effEditOpen, 0, 0, parent) == 0 && cycle == 0)
-            return Format("effEditOpen answered 0 (%s)", what);
+        SetStep("%s (%s %d)", calls.open, what, cycle);
+        std::string error;
+        if (!plugin->OpenEditor(parent, error) && cycle == 0)
+            return Format("%s (%s)", plugin->Vst2() != nullptr ? "effEditOpen answered 0" : error.c_str(),
+                          what);
         Settle(*plugin, *host, 30);
-        SetStep("effEditClose (%s %d)", what, cycle);
-        plugin->Dispatch(effEditClose);
+        SetStep("%s (%s %d)", calls.close, what, cycle);
+        plugin->CloseEditor();
         Settle(*plugin, *host, 10);
         const int left = host->Resources().childWindows;
         if (left > 0)
-            return Format("%d window%s left inside the parent after effEditClose (%s %d)", left,
-                          left == 1 ? "" : "s", what, cycle + 1);
+            return Format("%d window%s left inside the parent after %s (%s %d)", left, left == 1 ? "" : "s",
+                          calls.close, what, cycle + 1);
         return {};
     };
     // The first opening loads what the editor keeps for the life of the library.
@@ -82,11 +110,12 @@ CheckResult CheckEditor(const std::string& path, const ValidatorOptions&)
         return {false, wrong};
     const UiResources after = host->Resources();
     SetStep("opening twice and closing twice");
-    plugin->Dispatch(effEditOpen, 0, 0, parent);
-    plugin->Dispatch(effEditOpen, 0, 0, parent);
+    std::string ignored;
+    plugin->OpenEditor(parent, ignored);
+    plugin->OpenEditor(parent, ignored);
     Settle(*plugin, *host, 30);
-    plugin->Dispatch(effEditClose);
-    plugin->Dispatch(effEditClose);
+    plugin->CloseEditor();
+    plugin->CloseEditor();
     Settle(*plugin, *host, 10);
     if (const int left = host->Resources().childWindows; left > 0)
         return {false,

@@ -61,19 +61,20 @@ CheckResult MeasureDenormals(const std::string& path, const ValidatorOptions& op
     slowOnly = false;
     FpuWatch fpu;
     std::string error;
-    std::unique_ptr<HostedPlugin> plugin;
+    std::unique_ptr<HostedEffect> plugin;
     fpu.Run("the entry point",
             [&]
             {
                 SetStep("loading with flush-to-zero off");
-                plugin = HostedPlugin::Load(path, error);
+                plugin = LoadEffect(path, error);
             });
     if (!plugin)
         return {false, error};
+    const bool vst2 = plugin->Vst2() != nullptr;
     bool opened = false;
-    fpu.Run("effOpen", [&] { opened = plugin->Open(error); });
+    fpu.Run(BeginName(plugin->Format()), [&] { opened = BeginEffect(*plugin, error); });
     bool prepared = false;
-    fpu.Run("effSetSampleRate, effSetBlockSize, effSetSpeakerArrangement",
+    fpu.Run(vst2 ? "effSetSampleRate, effSetBlockSize, effSetSpeakerArrangement" : "preparing",
             [&] { prepared = opened && plugin->Prepare(kRate, kBlock, false, error); });
     if (!prepared)
         return {false, error};
@@ -84,13 +85,13 @@ CheckResult MeasureDenormals(const std::string& path, const ValidatorOptions& op
         const float value = i == 0 ? 0.75f : 0.5f;
         fpu.Run(Format("setParameter(%d)", i), [&] { plugin->SetParameter(i, value); });
     }
-    fpu.Run("effGetChunk",
+    fpu.Run(vst2 ? "effGetChunk" : "the state chunk",
             [&]
             {
                 std::vector<std::uint8_t> chunk;
-                plugin->GetChunk(false, chunk, error);
+                plugin->GetState(false, chunk, error);
             });
-    fpu.Run("effMainsChanged(1), effStartProcess", [&] { plugin->Resume(); });
+    fpu.Run(vst2 ? "effMainsChanged(1), effStartProcess" : "resuming", [&] { plugin->Resume(); });
 
     const int noiseBlocks = static_cast<int>(2.0 * kRate / kBlock);
     const int silentBlocks = static_cast<int>(options.denormalSilenceSeconds * kRate / kBlock);
@@ -109,7 +110,8 @@ CheckResult MeasureDenormals(const std::string& path, const ValidatorOptions& op
             in.Load(noise, static_cast<std::size_t>(b) * kBlock, kBlock);
         SetStep("denormal check block %d (%s)", b, silent ? "silence" : "noise");
         const auto start = Clock::now();
-        fpu.Run(Format("processReplacing (block %d, %s)", b, silent ? "silence" : "noise"),
+        fpu.Run(Format("%s (block %d, %s)", vst2 ? "processReplacing" : "the render call", b,
+                       silent ? "silence" : "noise"),
                 [&] { plugin->Process(in.Pointers(), out.Pointers(), kBlock); });
         const double cost = std::chrono::duration<double>(Clock::now() - start).count();
         // The first blocks warm caches; they are not timed.
@@ -126,8 +128,8 @@ CheckResult MeasureDenormals(const std::string& path, const ValidatorOptions& op
                                      b * kBlock / kRate, c);
         }
     }
-    fpu.Run("effStopProcess, effMainsChanged(0)", [&] { plugin->Suspend(); });
-    fpu.Run("effClose and unloading", [&] { plugin.reset(); });
+    fpu.Run(vst2 ? "effStopProcess, effMainsChanged(0)" : "suspending", [&] { plugin->Suspend(); });
+    fpu.Run(vst2 ? "effClose and unloading" : "closing and unloading", [&] { plugin.reset(); });
     if (!outputFault.empty())
         return {false, outputFault};
     if (!fpu.Fault().empty())
@@ -197,7 +199,7 @@ CheckResult CheckRealtimeSafety(const std::string& path, const ValidatorOptions&
     // The worst block must stay within this share of the block's duration.
     constexpr double kWorstShare = 0.5;
     std::string fault;
-    std::unique_ptr<HostedPlugin> probe = OpenPlugin(path, fault);
+    std::unique_ptr<HostedEffect> probe = OpenPlugin(path, fault);
     if (!probe)
         return {false, fault};
     const bool canDouble = probe->CanDouble();
@@ -210,22 +212,23 @@ CheckResult CheckRealtimeSafety(const std::string& path, const ValidatorOptions&
     const double duration = kBlock / kRate;
     for (bool precision : canDouble ? std::vector<bool>{false, true} : std::vector<bool>{false})
     {
-        std::unique_ptr<HostedPlugin> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
+        std::unique_ptr<HostedEffect> plugin = StartPlugin(path, kRate, kBlock, precision, fault);
         if (!plugin)
             return {false, fault};
-        AllocationWatch watch(reinterpret_cast<const void*>(plugin->RawEffect()->dispatcher));
+        AllocationWatch watch(plugin->ModuleAddress());
         watch.Reset();
         how = watch.How();
         observable = watch.Available();
         // The host's own work inside callbacks made during a process call is not the plug-in's.
-        plugin->SetCallInterceptor(
-            [](HostedPlugin& host, const HostCall& call)
-            {
-                AllocationWatch::Pause();
-                const VstIntPtr answer = host.DefaultAnswer(call);
-                AllocationWatch::Resume();
-                return answer;
-            });
+        if (HostedPlugin* vst2 = plugin->Vst2())
+            vst2->SetCallInterceptor(
+                [](HostedPlugin& host, const HostCall& call)
+                {
+                    AllocationWatch::Pause();
+                    const VstIntPtr answer = host.DefaultAnswer(call);
+                    AllocationWatch::Resume();
+                    return answer;
+                });
         HostBuffers<float> inF(plugin->InputCount(), kBlock), outF(plugin->OutputCount(), kBlock);
         HostBuffers<double> inD(plugin->InputCount(), kBlock), outD(plugin->OutputCount(), kBlock);
         const Signal input = TestSignal(plugin->InputCount(), static_cast<int>(kRate), kRate, 131);
@@ -282,7 +285,8 @@ CheckResult CheckRealtimeSafety(const std::string& path, const ValidatorOptions&
         counts.frees += now.frees;
         if (counts.firstSize < 0)
             counts.firstSize = now.firstSize;
-        plugin->SetCallInterceptor(nullptr);
+        if (HostedPlugin* vst2 = plugin->Vst2())
+            vst2->SetCallInterceptor(nullptr);
     }
     if (counts.allocations > 0 || counts.frees > 0)
         return {false,

@@ -94,25 +94,25 @@ int Finish(std::vector<std::unique_ptr<Worker>>& workers)
 // Opens the plug-in's editor in a window of this thread and drags over a grid of points,
 // as a user moving its controls would; answers how many drags reached a window of the
 // editor (0 without an editor or where this host cannot send input).
-int DragOverEditor(HostedPlugin& plugin)
+int DragOverEditor(HostedEffect& plugin)
 {
-    if ((plugin.Effect().flags & effFlagsHasEditor) == 0)
+    if (!plugin.HasEditor())
         return 0;
     std::string whyNot;
     std::unique_ptr<EditorHost> host = EditorHost::Create(400, 300, whyNot);
     if (!host)
         return 0;
-    ERect* rect = nullptr;
     int width = 400;
     int height = 300;
-    if (plugin.Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr && rect->right > rect->left &&
-        rect->bottom > rect->top && rect->right - rect->left <= 8192 && rect->bottom - rect->top <= 8192)
+    int w = 0, h = 0;
+    if (plugin.EditorSize(w, h) && w > 0 && h > 0 && w <= 8192 && h <= 8192)
     {
-        width = rect->right - rect->left;
-        height = rect->bottom - rect->top;
+        width = w;
+        height = h;
         host->Resize(width, height);
     }
-    if (plugin.Dispatch(effEditOpen, 0, 0, host->ParentHandle()) == 0)
+    std::string error;
+    if (!plugin.OpenEditor(host->ParentHandle(), error))
         return 0;
     host->Pump(50);
     int drags = 0;
@@ -123,10 +123,10 @@ int DragOverEditor(HostedPlugin& plugin)
             const int x = (2 * gx + 1) * width / (2 * kGrid);
             const int y = (2 * gy + 1) * height / (2 * kGrid);
             drags += host->Drag(x, y, x + 5, y - 40) ? 1 : 0;
-            plugin.Dispatch(effEditIdle);
+            plugin.EditorIdle();
             host->Pump(5);
         }
-    plugin.Dispatch(effEditClose);
+    plugin.CloseEditor();
     host->Pump(10);
     return drags;
 }
@@ -136,17 +136,23 @@ CheckResult CheckThreadSafety(const std::string& path, const ValidatorOptions& o
 {
     constexpr int kFrames = 32;
     std::string fault;
-    std::unique_ptr<HostedPlugin> owned = StartPlugin(path, kRate, kFrames, false, fault);
+    std::unique_ptr<HostedEffect> owned = StartPlugin(path, kRate, kFrames, false, fault);
     if (!owned)
         return {false, fault};
     struct State
     {
         std::atomic<bool> stop{false};
-        std::atomic<long long> blocks{0}, changes{0}, reads{0};
+        std::atomic<long long> blocks{0}, changes{0}, reads{0}, ticks{0};
         SharedFault fault;
     };
     auto state = std::make_shared<State>();
-    HostedPlugin* plugin = owned.get();
+    HostedEffect* plugin = owned.get();
+    // The editor's thread: the editor open in a window of its own thread, ticked as a host's
+    // user-interface thread does, where this host can show windows.
+    std::string noEditor;
+    const bool editor = plugin->HasEditor() && EditorHost::Available(noEditor);
+    if (!plugin->HasEditor())
+        noEditor = "no editor";
     std::vector<std::unique_ptr<Worker>> workers;
     workers.push_back(std::make_unique<Worker>(
         [state, plugin]
@@ -177,9 +183,9 @@ CheckResult CheckThreadSafety(const std::string& path, const ValidatorOptions& o
             {
                 for (int i = 0; i < plugin->ParamCount(); ++i)
                 {
-                    plugin->SetParameter(i, static_cast<float>(0.5 + 0.5 * random.Next()));
-                    const float value = plugin->GetParameter(i);
-                    if (!std::isfinite(value) || value < 0.0f || value > 1.0f)
+                    plugin->SetParameter(i, 0.5 + 0.5 * random.Next());
+                    const double value = plugin->GetParameter(i);
+                    if (!std::isfinite(value) || value < 0.0 || value > 1.0)
                         state->fault.Set(Format("getParameter(%d) = %s under concurrent calls", i,
                                                 SampleText(value).c_str()));
                 }
@@ -196,26 +202,55 @@ CheckResult CheckThreadSafety(const std::string& path, const ValidatorOptions& o
             {
                 for (int i = 0; i < plugin->ParamCount(); ++i)
                     plugin->ParamDisplay(i);
-                plugin->GetChunk(false, chunk, error);
-                plugin->GetChunk(true, chunk, error);
+                plugin->GetState(false, chunk, error);
+                // The state saved is restored at once, as a host's undo or preset recall does.
+                bool accepted = false;
+                if (plugin->GetState(true, chunk, error))
+                    plugin->SetState(true, chunk, accepted, error);
                 ++state->reads;
                 std::this_thread::yield();
             }
         }));
+    if (editor)
+        workers.push_back(std::make_unique<Worker>(
+            [state, plugin]
+            {
+                std::string error;
+                std::unique_ptr<EditorHost> host = EditorHost::Create(400, 300, error);
+                int width = 0, height = 0;
+                if (host && plugin->EditorSize(width, height) && width > 0 && height > 0 && width <= 8192 &&
+                    height <= 8192)
+                    host->Resize(width, height);
+                const bool open = host && plugin->OpenEditor(host->ParentHandle(), error);
+                while (!state->stop)
+                {
+                    plugin->EditorIdle();
+                    if (host)
+                        host->Pump(5);
+                    else
+                        std::this_thread::sleep_for(5ms);
+                    ++state->ticks;
+                }
+                if (open)
+                    plugin->CloseEditor();
+            }));
+    else
+        state->ticks = -1;
     // Every thread must keep moving; one that stands still for this long is stuck.
     constexpr auto kStall = 5s;
-    SetStep("three threads calling the plug-in for %g s", options.threadSeconds);
+    const int threads = editor ? 4 : 3;
+    SetStep("%d threads calling the plug-in for %g s", threads, options.threadSeconds);
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(options.threadSeconds);
-    long long last[3] = {-1, -1, -1};
-    Clock::time_point moved[3] = {start, start, start};
-    const char* names[3] = {"audio", "automation", "display and chunk"};
+    long long last[4] = {-1, -1, -1, -2};
+    Clock::time_point moved[4] = {start, start, start, start};
+    const char* names[4] = {"audio", "automation", "display and state", "editor"};
     std::string stuck;
     while (Clock::now() < end && stuck.empty())
     {
         std::this_thread::sleep_for(20ms);
-        const long long now[3] = {state->blocks, state->changes, state->reads};
-        for (int t = 0; t < 3; ++t)
+        const long long now[4] = {state->blocks, state->changes, state->reads, state->ticks};
+        for (int t = 0; t < threads; ++t)
         {
             if (now[t] != last[t])
             {
@@ -237,8 +272,8 @@ CheckResult CheckThreadSafety(const std::string& path, const ValidatorOptions& o
         return {
             false,
             Format("deadlock: the %s thread made no progress for %lld s (%lld blocks, %lld parameter rounds, "
-                   "%lld text and chunk rounds)",
-                   stuck.empty() ? "audio, automation or display" : stuck.c_str(),
+                   "%lld text and state rounds)",
+                   stuck.empty() ? "audio, automation, display or editor" : stuck.c_str(),
                    static_cast<long long>(kStall.count()), state->blocks.load(), state->changes.load(),
                    state->reads.load())};
     }
@@ -246,20 +281,22 @@ CheckResult CheckThreadSafety(const std::string& path, const ValidatorOptions& o
     const std::string problem = state->fault.Get();
     if (!problem.empty())
         return {false, problem};
+    const std::string ticks = editor ? Format(", %lld editor ticks", state->ticks.load())
+                                     : Format("; editor not ticked: %s", noEditor.c_str());
     return {true,
-            Format("%g s on three threads: %lld blocks of %d frames, %lld parameter rounds, %lld display and "
-                   "chunk rounds; no crash, no deadlock, output finite",
-                   options.threadSeconds, state->blocks.load(), kFrames, state->changes.load(),
-                   state->reads.load())};
+            Format("%g s on %s threads: %lld blocks of %d frames, %lld parameter rounds, %lld display and "
+                   "state save/restore rounds%s; no crash, no deadlock, output finite",
+                   options.threadSeconds, editor ? "four" : "three", state->blocks.load(), kFrames,
+                   state->changes.load(), state->reads.load(), ticks.c_str())};
 }
 
 CheckResult CheckHostReentry(const std::string& path, const ValidatorOptions&)
 {
     std::string fault;
-    std::unique_ptr<HostedPlugin> owned = StartPlugin(path, kRate, kBlock, false, fault);
+    std::unique_ptr<HostedEffect> owned = StartPlugin(path, kRate, kBlock, false, fault);
     if (!owned)
         return {false, fault};
-    HostedPlugin* plugin = owned.get();
+    HostedEffect* plugin = owned.get();
     struct State
     {
         std::atomic<bool> stop{false};
@@ -269,36 +306,32 @@ CheckResult CheckHostReentry(const std::string& path, const ValidatorOptions&)
         std::atomic<int> drags{0};
     };
     auto state = std::make_shared<State>();
-    // A host whose answer to audioMasterAutomate is to set the parameter right away, as
-    // hosts that echo automation to their own controls do.
-    plugin->SetCallInterceptor(
-        [state](HostedPlugin& host, const HostCall& call)
+    // A host whose answer to an edit from the plug-in (VST2 audioMasterAutomate, AAX set
+    // request, RTAS set note) is to set the parameter right away, as hosts that echo
+    // automation to their own controls do.
+    plugin->SetEditObserver(
+        [state, plugin](const HostEdit& edit)
         {
             static thread_local int depth = 0;
-            if (call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
-                call.opcode == audioMasterEndEdit)
+            const bool onAudio = std::this_thread::get_id() == state->audio.load();
+            if (edit.kind == HostEdit::kSet)
+                ++state->automations;
+            else
+                ++state->edits;
+            if (onAudio)
             {
-                const bool onAudio = std::this_thread::get_id() == state->audio.load();
-                if (call.opcode == audioMasterAutomate)
-                    ++state->automations;
-                else
-                    ++state->edits;
-                if (onAudio)
-                {
-                    int none = -1;
-                    state->firstAudioIndex.compare_exchange_strong(none, call.index);
-                    ++state->fromAudio;
-                }
-                if (call.opcode == audioMasterAutomate && depth == 0 && call.index >= 0 &&
-                    call.index < host.ParamCount() && call.opt >= 0.0f && call.opt <= 1.0f)
-                {
-                    ++depth;
-                    SetParameterRaw(host, call.index, call.opt);
-                    --depth;
-                    ++state->reentries;
-                }
+                int none = -1;
+                state->firstAudioIndex.compare_exchange_strong(none, edit.index);
+                ++state->fromAudio;
             }
-            return host.DefaultAnswer(call);
+            if (edit.kind == HostEdit::kSet && depth == 0 && edit.index >= 0 &&
+                edit.index < plugin->ParamCount() && edit.value >= 0.0 && edit.value <= 1.0)
+            {
+                ++depth;
+                SetParameterRaw(*plugin, edit.index, edit.value);
+                --depth;
+                ++state->reentries;
+            }
         });
     std::vector<std::unique_ptr<Worker>> audio;
     audio.push_back(std::make_unique<Worker>(
@@ -339,15 +372,16 @@ CheckResult CheckHostReentry(const std::string& path, const ValidatorOptions&)
                     plugin->SetParameterText(i, plugin->ParamDisplay(i));
                     ++state->hostCalls;
                 }
-                for (int p = 0; p < std::min(plugin->ProgramCount(), 16); ++p)
-                {
-                    plugin->SetProgram(p);
-                    ++state->hostCalls;
-                }
+                if (HostedPlugin* vst2 = plugin->Vst2())
+                    for (int p = 0; p < std::min(vst2->ProgramCount(), 16); ++p)
+                    {
+                        vst2->SetProgram(p);
+                        ++state->hostCalls;
+                    }
                 std::vector<std::uint8_t> chunk;
                 bool accepted = false;
-                if (plugin->GetChunk(false, chunk, error))
-                    plugin->SetChunk(false, chunk, accepted, error);
+                if (plugin->GetState(false, chunk, error))
+                    plugin->SetState(false, chunk, accepted, error);
                 state->hostCalls += 2;
             }
             state->drags = DragOverEditor(*plugin);
@@ -371,7 +405,7 @@ CheckResult CheckHostReentry(const std::string& path, const ValidatorOptions&)
     }
     Finish(host);
     Finish(audio);
-    plugin->SetCallInterceptor(nullptr);
+    plugin->SetEditObserver(nullptr);
     if (state->fromAudio > 0)
         return {false, Format("%lld automation or edit calls from the audio thread (first for parameter %d)",
                               state->fromAudio.load(), state->firstAudioIndex.load())};
@@ -396,7 +430,7 @@ CheckResult CheckManyInstances(const std::string& path, const ValidatorOptions&)
     std::string fault;
     // The instances exist first, so that the library stays loaded: state one instance
     // leaves in the library's globals then reaches the others.
-    std::vector<std::unique_ptr<HostedPlugin>> plugins;
+    std::vector<std::unique_ptr<HostedEffect>> plugins;
     for (int k = 0; k < kInstances; ++k)
     {
         SetStep("starting instance %d of %d", k + 1, kInstances);
@@ -407,7 +441,7 @@ CheckResult CheckManyInstances(const std::string& path, const ValidatorOptions&)
     Signal expected;
     const Signal input = TestSignal(plugins.front()->InputCount(), static_cast<int>(kRate), kRate, 157);
     {
-        std::unique_ptr<HostedPlugin> lone = StartPlugin(path, kRate, kBlock, false, fault);
+        std::unique_ptr<HostedEffect> lone = StartPlugin(path, kRate, kBlock, false, fault);
         if (!lone)
             return {false, fault};
         std::string error;
@@ -428,7 +462,7 @@ CheckResult CheckManyInstances(const std::string& path, const ValidatorOptions&)
     std::vector<std::unique_ptr<Worker>> workers;
     for (int k = 0; k < kInstances; ++k)
     {
-        HostedPlugin* plugin = plugins[static_cast<std::size_t>(k)].get();
+        HostedEffect* plugin = plugins[static_cast<std::size_t>(k)].get();
         workers.push_back(std::make_unique<Worker>(
             [state, shared, plugin, k]
             {

@@ -41,7 +41,8 @@ const std::vector<Entry>& Entries()
         {{CheckId::BufferBounds, "buffer-bounds",
           "guard samples, untouched inputs, in place equal to separate"},
          CheckBufferBounds},
-        {{CheckId::Channels, "channels", "pin and arrangement answers agree with counts; identical L/R"},
+        {{CheckId::Channels, "channels",
+          "VST2 pins and arrangements agree with counts; identical L/R; AAX/RTAS mono type"},
          CheckChannels},
         {{CheckId::Denormals, "denormals",
           "noise then 60 s silence, flush-to-zero off: no subnormals, FP state kept"},
@@ -61,10 +62,10 @@ const std::vector<Entry>& Entries()
          CheckChunkFuzz},
         {{CheckId::Programs, "programs", "every program index, -1 and the count"}, CheckPrograms},
         {{CheckId::ThreadSafety, "threads",
-          "10 s of processing, automation, texts and chunks on three threads"},
+          "10 s of processing, automation, texts, state save/restore and editor ticks at once"},
          CheckThreadSafety},
         {{CheckId::HostReentry, "host-reentry",
-          "setParameter from inside audioMasterAutomate; none from audio"},
+          "parameter set from inside the plug-in's edit calls to the host; none from audio"},
          CheckHostReentry},
         {{CheckId::RealtimeSafety, "realtime", "no heap calls in process after the first block; worst block"},
          CheckRealtimeSafety},
@@ -161,11 +162,13 @@ std::string FormatResultLine(CheckId id, const CheckResult& result)
     for (char& c : figure)
         if (c == '\n' || c == '\r')
             c = ' ';
-    return Format("%2d %-17s %s  %s", static_cast<int>(id), InfoOf(id).name, result.passed ? "PASS" : "FAIL",
-                  figure.c_str());
+    const char* verdict = !result.applies ? "N/A " : result.passed ? "PASS" : "FAIL";
+    return Format("%2d %-17s %s  %s", static_cast<int>(id), InfoOf(id).name, verdict, figure.c_str());
 }
 
-std::string FormatSummaryLine(int passed, int failed)
+std::string FormatSummaryLine(int passed, int failed, int notApplicable)
 {
+    if (notApplicable > 0)
+        return Format("validate: %d passed, %d failed, %d not applicable", passed, failed, notApplicable);
     return Format("validate: %d passed, %d failed", passed, failed);
 }

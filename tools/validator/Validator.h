@@ -1,8 +1,10 @@
 #pragma once
-// The validator's battery: 21 checks that any VST2 plug-in library should pass, each
-// answering pass or fail with one figure (what was measured, or the first fault found).
+// The validator's battery: 21 checks that any VST2 plug-in library, and our AAX and RTAS
+// libraries, should pass, each answering pass or fail with one figure (what was measured,
+// or the first fault found), or that it does not apply to the library's format and why.
 // Every check loads the library afresh through the host tool's loader and drives the
-// plug-in through HostedPlugin; everything the plug-in answers is treated as untrusted.
+// plug-in through HostedEffect (VST2-only calls through its HostedPlugin); everything the
+// plug-in answers is treated as untrusted.
 //
 // Thread contract: RunCheck is called from one thread at a time (checks that need more
 // threads start and join their own).
@@ -75,7 +77,8 @@ struct ValidatorOptions
 struct CheckResult
 {
     bool passed = false;
-    std::string figure; // the figure, or the first fault
+    std::string figure;  // the figure, or the first fault, or why the check does not apply
+    bool applies = true; // false: the format has nothing the check examines (passed is false)
 };
 
 // Runs one check against the plug-in library at path, in this process. A plug-in that
@@ -83,7 +86,7 @@ struct CheckResult
 // processes for that reason.
 CheckResult RunCheck(CheckId id, const std::string& pluginPath, const ValidatorOptions& options);
 
-// The report line of one check: number, name, PASS or FAIL, figure.
+// The report line of one check: number, name, PASS, FAIL or N/A, figure.
 std::string FormatResultLine(CheckId id, const CheckResult& result);
-// The closing line: "validate: N passed, M failed".
-std::string FormatSummaryLine(int passed, int failed);
+// The closing line: "validate: N passed, M failed", and ", K not applicable" when K > 0.
+std::string FormatSummaryLine(int passed, int failed, int notApplicable = 0);

@@ -1,5 +1,6 @@
-// grovane-validate: runs the battery of checks against a VST2 plug-in library and prints
-// one line per check and a summary; exits 0 when every check passed, 1 when one failed,
+// grovane-validate: runs the battery of checks against a VST2, AAX or RTAS plug-in library
+// and prints one line per check (those that do not apply to the format say why) and a
+// summary; exits 0 when every check passed, 1 when one failed,
 // 2 on a usage error. Each check runs in a child process of this program, so that a
 // plug-in that crashes or hangs fails that check and the battery goes on.
 #include "tools/validator/CheckSupport.h"
@@ -22,7 +23,9 @@ void Usage(std::FILE* out)
 {
     std::fprintf(out,
                  "usage: grovane-validate [options] PLUGIN\n"
-                 "Runs the battery of checks against a VST2 plug-in library (.dll, .so).\n"
+                 "Runs the battery of checks against a VST2, AAX or RTAS plug-in library (.dll, .so),\n"
+                 "telling the format by the library's exports. Checks that do not apply to the\n"
+                 "format are listed as N/A with the reason.\n"
                  "  --quick          the thread check runs 1 s and the denormal check 6 s of silence\n"
                  "                   (instead of 10 s and 60 s); everything else as in the full battery\n"
                  "  --check LIST     only these checks: numbers or names, separated by commas\n"
@@ -129,7 +132,11 @@ bool Parse(int argc, char** argv, Arguments& args)
     for (char& c : figure)
         if (c == '\n' || c == '\r')
             c = ' ';
-    std::printf("\n%s%s %s\n", kResultTag, result.passed ? "PASS" : "FAIL", figure.c_str());
+    std::printf("\n%s%s %s\n", kResultTag,
+                !result.applies ? "N/A "
+                : result.passed ? "PASS"
+                                : "FAIL",
+                figure.c_str());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -166,7 +173,8 @@ CheckResult RunIsolated(CheckId id, const Arguments& args)
         return {false, "could not start a child process of the validator (" + outcome.startError + ")"};
     std::string line;
     if (TaggedLine(outcome.output, kResultTag, line) && line.size() >= 4)
-        return {line.rfind("PASS", 0) == 0, line.size() > 5 ? line.substr(5) : std::string()};
+        return {line.rfind("PASS", 0) == 0, line.size() > 5 ? line.substr(5) : std::string(),
+                line.rfind("N/A", 0) != 0};
     std::string step;
     const bool hasStep = TaggedLine(outcome.output, kCrashTag, step);
     if (outcome.timedOut)
@@ -207,14 +215,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int passed = 0;
     int failed = 0;
+    int notApplicable = 0;
     for (CheckId id : args.checks)
     {
         const CheckResult result =
             args.inProcess ? RunCheck(id, args.plugin, args.options) : RunIsolated(id, args);
         std::printf("%s\n", FormatResultLine(id, result).c_str());
         std::fflush(stdout);
-        (result.passed ? passed : failed) += 1;
+        (!result.applies ? notApplicable : result.passed ? passed : failed) += 1;
     }
-    std::printf("%s\n", FormatSummaryLine(passed, failed).c_str());
+    std::printf("%s\n", FormatSummaryLine(passed, failed, notApplicable).c_str());
     return failed == 0 ? 0 : 1;
 }

@@ -164,6 +164,10 @@ enum AAXProperty : int32_t
     kPropertyHybridOutput = 151,
 };
 
+// The identifier of an effect's master bypass parameter, which the host keeps itself (its
+// bypass of the plug-in), apart from the plug-in's state chunk.
+inline constexpr const char* kMasterBypassID = "MasterBypassID";
+
 struct AAXRenderContext
 {
     void* fields[kFieldCount];

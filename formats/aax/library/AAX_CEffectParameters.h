@@ -50,7 +50,7 @@ public:
     AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, uint8_t* isEqual) override;
 
     // The identifier of the master bypass parameter.
-    static const char* MasterBypassID() { return "MasterBypassID"; }
+    static const char* MasterBypassID() { return kMasterBypassID; }
 
     // The change record of an identifier (false for an unknown one).
     bool IsParameterChanged(const char* id) const;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Parameter types (SetType).
@@ -200,11 +201,16 @@ public:
     uint32_t NumberOfSteps() const override { return steps_; }
     void SetType(AAX_EParameterType type) override { type_ = type; }
     AAX_EParameterType Type() const override { return type_; }
+    // A stepped parameter (whole numbers, switches) keeps the normalized value of the step
+    // it takes, so that the value read back is the one in effect.
     bool UpdateNormalizedValue(double normalized) override
     {
         if (std::isnan(normalized))
             return false;
-        normalized_.store(Limit(normalized));
+        normalized = Limit(normalized);
+        if constexpr (std::is_integral_v<T>)
+            normalized = Limit(taper_->RealToNormalized(taper_->NormalizedToReal(normalized)));
+        normalized_.store(normalized);
         return true;
     }
     double NormalizedValue() const override { return normalized_.load(); }

@@ -1,10 +1,10 @@
 // PluginAAX and the AAX library in this process: Grovane created through the registered
 // factory, driven through the host-facing interface by the test host's objects.
 
-#include "tools/AAXHost.h"
 #include "effect/Grovane.h"
 #include "formats/aax/AAXDescription.h"
 #include "graphics/Graphics.h"
+#include "tools/AAXHost.h"
 
 #include <gtest/gtest.h>
 
@@ -748,6 +748,51 @@ TEST(AAXParameterKinds, EachKindBecomesItsAAXParameter)
     EXPECT_EQ(plug->events[0].data2, 100);
     EXPECT_EQ(plug->events[1].offset, 9);
     EXPECT_EQ(plug->events[1].status, 0x80);
+    plug->Uninitialize();
+    plug->Release();
+}
+
+TEST(AAXParameterKinds, SteppedParametersReadBackTheStepInEffect)
+{
+    // A host's value between steps: the switch and the enumeration take a step, and the
+    // normalized value read back is that step's, not the host's number.
+    auto* plug = new KindsPlugin();
+    HostController controller;
+    HostAutomation automation;
+    ASSERT_EQ(plug->Initialize(&controller, &automation), kAAXSuccess);
+    struct Case
+    {
+        const char* id;
+        double set;
+        double read;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"MasterBypassID", 0.0063, 0.0, "bypass"},
+        {"MasterBypassID", 0.7, 1.0, "on"},
+        {"2", 0.3, 0.0, "off"},
+        {"2", 0.5, 1.0, "on"},
+        {"3", 0.3, 0.5, "mid"},
+        {"3", 0.2, 0.0, "low"},
+        {"3", 0.9, 1.0, "high"},
+        // Whole numbers from -2 to 9: -0.647 is -1.
+        {"1", 0.123, 1.0 / 11.0, "-1.00st"},
+        // Continuous: kept as given.
+        {"4", 0.123, 0.123, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(plug->UpdateParameterNormalizedValue(c.id, c.set, 0), kAAXSuccess) << c.id;
+        double read = -1.0;
+        ASSERT_EQ(plug->GetParameterNormalizedValue(c.id, &read), kAAXSuccess);
+        EXPECT_EQ(read, c.read) << c.id << " set to " << c.set;
+        if (c.text != nullptr)
+        {
+            char text[32] = {};
+            plug->GetParameterValueString(c.id, text, sizeof text);
+            EXPECT_STREQ(text, c.text) << c.id << " set to " << c.set;
+        }
+    }
     plug->Uninitialize();
     plug->Release();
 }

@@ -25,6 +25,12 @@ ValidatorOptions Quick()
 {
     ValidatorOptions options = ValidatorOptions::Quick();
     options.chunkCases = 2000;
+#if defined(_WIN32) && !defined(_WIN64)
+    // A 32-bit process under Wine loads and unloads a library with thread-local storage
+    // about 1,080 times in all (each load keeps a TLS slot): this process's load/unload
+    // checks on four test plug-ins share them.
+    options.loadCycles = 50;
+#endif
     return options;
 }
 
@@ -210,6 +216,14 @@ TEST(ValidatorTest, ReportLines)
     EXPECT_EQ(FormatResultLine(CheckId::LoadUnload, {false, "two\nlines"}),
               " 1 load-unload       FAIL  two lines");
     EXPECT_EQ(FormatSummaryLine(20, 1), "validate: 20 passed, 1 failed");
+    // A check that does not apply to the format: its own verdict and count.
+    CheckResult notApplicable;
+    notApplicable.applies = false;
+    notApplicable.figure = "AAX has no programs";
+    EXPECT_EQ(FormatResultLine(CheckId::Programs, notApplicable),
+              "16 programs          N/A   AAX has no programs");
+    EXPECT_EQ(FormatSummaryLine(20, 0, 1), "validate: 20 passed, 0 failed, 1 not applicable");
+    EXPECT_EQ(FormatSummaryLine(21, 0, 0), "validate: 21 passed, 0 failed");
     CheckId id;
     ASSERT_TRUE(FindCheck("7", id));
     EXPECT_EQ(id, CheckId::VariableBlocks);
