@@ -14,18 +14,22 @@
 #include "effect/Grovane.h"
 #include "fuzz/FuzzBytes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr int kFrameBudget = 2048;
+// Audio an input may render in all: one block longer than the largest, so that the
+// slicing of long blocks stays covered.
+constexpr int kFrameBudget = PluginAAX::kMaxBlockSize + 16;
 constexpr uint32_t kGrvn = 0x4772766E;
 constexpr uint32_t kStereoStem = 0x00010002;
 
@@ -244,31 +248,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             controller.inStem = in.U32();
             controller.outStem = in.U32();
             int32_t frames = static_cast<int32_t>(in.U32() % (2 * PluginAAX::kMaxBlockSize + 16)) - 8;
-            const int channels = 8;
+            constexpr int channels = 8;
             const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
             if (static_cast<int>(n) > framesLeft)
                 break;
             framesLeft -= static_cast<int>(n);
-            // One guard sample after each output buffer.
-            std::vector<std::vector<float>> ins(channels, std::vector<float>(n + 1, 0.25f));
-            std::vector<std::vector<float>> outs(channels, std::vector<float>(n + 1, 7.0f));
-            std::vector<float*> inPtr, outPtr;
+            // Buffers of exactly n frames and one guard sample, so that the address
+            // sanitizer sees any access further on: every input channel reads the same
+            // one; each output has its own, of which the render writes the first n.
+            std::unique_ptr<float[]> input(new float[n + 1]);
+            std::fill_n(input.get(), n + 1, 0.25f);
+            std::unique_ptr<float[]> outs[channels];
+            float* inPtr[channels];
+            float* outPtr[channels];
             const uint8_t missing = in.U8();
             for (int c = 0; c < channels; ++c)
             {
-                inPtr.push_back((missing >> c) & 1 ? nullptr : ins[size_t(c)].data());
-                outPtr.push_back((missing >> (7 - c)) & 1 ? nullptr : outs[size_t(c)].data());
+                outs[c].reset(new float[n + 1]);
+                outs[c][n] = 7.0f;
+                inPtr[c] = (missing >> c) & 1 ? nullptr : input.get();
+                outPtr[c] = (missing >> (7 - c)) & 1 ? nullptr : outs[c].get();
             }
             AAXRenderContext context = {};
             const uint8_t flags = in.U8();
-            context.fields[kFieldAudioIn] = (flags & 1) ? nullptr : inPtr.data();
-            context.fields[kFieldAudioOut] = (flags & 2) ? nullptr : outPtr.data();
+            context.fields[kFieldAudioIn] = (flags & 1) ? nullptr : inPtr;
+            context.fields[kFieldAudioOut] = (flags & 2) ? nullptr : outPtr;
             context.fields[kFieldBlockLength] = (flags & 4) ? nullptr : &frames;
             context.fields[kFieldPrivate] = &self;
             AAXRenderContext* list[] = {&context};
             AAX_CPluginParameters::RenderProc(list, list + 1);
             for (int c = 0; c < channels; ++c)
-                if (outs[size_t(c)][n] != 7.0f)
+                if (outs[c][n] != 7.0f)
                     Fail("render wrote past the block", c);
             break;
         }

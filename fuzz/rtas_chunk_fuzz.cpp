@@ -51,7 +51,9 @@ void Check(PluginProcessRTAS& process)
 
 constexpr int32_t kGrvn = 0x4772766E;
 constexpr int kMaxFrames = 3000;
-constexpr int kFrameBudget = kMaxFrames;
+// Audio an input may render in all: many times the default quantum of 32 frames, so that
+// renders run in slices.
+constexpr int kFrameBudget = 512;
 
 // The chunk as a host reads it back whole: it must fit the size announced.
 std::vector<uint8_t> ReadChunk(PluginProcessRTAS& process)
